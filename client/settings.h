@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The program's settings. Plain values live in the INI file (organisation
+// "Zelva", application "Zelva 3-D"); secrets never do: they come from the
+// environment or from a secrets file beside the INI file that only its owner
+// may read.
+namespace Settings {
+
+QString defaultServerHost();
+QString libraryWebHost();
+QString slideDbHost();
+QString slideDbUser();
+
+// Secrets: ZELVA_LIST_PASSWORD / ZELVA_DB_PASSWORD, else the secrets file.
+QString listPassword();
+QString slideDbPassword();
+
+// The secrets file: "<folder of the INI file>/secrets", lines "key=value"
+// with the keys "list_password" and "db_password".
+QString secretsFilePath();
+
+// Reads one key of the secrets file. A file that others may read is refused:
+// the result is empty and *error (when given) says why, without the secret.
+QString readSecret(const QString &key, QString *error = nullptr);
+
+} // namespace Settings

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "stackinfo.h"
+#include "ui_veloriawin.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QString>
+#include <QVector>
+
+class ImageWindow;
+class MyHTTP;
+class rxtInfoWin;
+class QTreeWidgetItem;
+class QListWidgetItem;
+
+// The main window: server and job lists, downloads, local stacks, the stack
+// information panel and the two slide previews. Its slots live in sibling
+// files by capability (veloriawin_*.cpp).
+class VeloriaWin : public QMainWindow, public Ui::VeloriaWin
+{
+    Q_OBJECT
+
+public:
+    explicit VeloriaWin(QWidget *parent = nullptr, const char *name = nullptr,
+                        Qt::WindowFlags fl = Qt::Window);
+    ~VeloriaWin() override;
+
+    QString localJob;
+    QString scope;
+    QString listMode;
+    QVector<QString> downloadJobs;
+    int lastDoneCount = 0;
+    int avgStackBytes = 0;
+    QVector<QString> downloadQueue;
+    QDir stacksDir;
+    ImageWindow *imageWindow = nullptr;
+    QVector<MyHTTP *> connections;
+    StackInfo stackInfo;
+    MyHTTP *newConnection = nullptr;
+    int doneCount = 0;
+    int progressByStacks = 0;
+    int connected = 0;
+    rxtInfoWin *infoWin = nullptr;
+    int rxtLink = 0;
+    QString currentSlide;
+    QString selectedJob;
+
+    virtual int nextAvailableCon();
+    virtual bool existsLocally(QString stackLine);
+
+public slots:
+    virtual void fileExit();
+    virtual void checkVersion();
+    virtual void setSomeInfoFromStack();
+    virtual void setInfoFromStack(StackInfo si);
+    virtual void refreshClientStackList();
+    virtual void dataReady(int i);
+    virtual void openURL(QString *url);
+    virtual void writeJobsFile();
+    virtual void handleCountButton();
+    virtual void handleConnectButton();
+    virtual void handleCBoxButton(bool state);
+    virtual void handleChangeButton();
+    virtual void handleFolderButton();
+    virtual void handleJobSelection(QTreeWidgetItem *selItem);
+    virtual void getScopeInfo(QString job);
+    virtual void handleStackDownload();
+    virtual void updatePreviews(QString text);
+    virtual void updatePreviews(QTreeWidgetItem *lvi);
+    virtual void updatePreviews(QListWidgetItem *selItem);
+    virtual void getStackSize(QListWidgetItem *selItem);
+    virtual void handleListAllCheck(bool state);
+    virtual void handleListStrainCheck(bool state);
+    virtual void updateMMEdit();
+    virtual void updatePixEdit();
+    virtual void updateCount(int count);
+    virtual void updateJobProgress(int done, int total);
+    virtual void updateDloadStatus(int numStacks);
+    virtual void handleCancelButton();
+    virtual void handleDloadAllButton();
+    virtual void handleLibraryButton();
+    virtual void rxtCheck(int x);
+    virtual void handleHelpButton();
+    virtual void fetchRXTInfo(QString theSlide, QString &strain, QString &sex, QString &age);
+    virtual void handleNameCheck(int x);
+    virtual void handleTimeCheck(int x);
+    virtual void showDistribution(int x);
+
+signals:
+    void countButtonPress();
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    void init();
+    void destroy();
+};

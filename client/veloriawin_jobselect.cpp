@@ -1,0 +1,12 @@
+// Job selection, the server stack list, scopes and stack sizes.
+
+#include "veloriawin.h"
+
+void VeloriaWin::handleJobSelection(QTreeWidgetItem *) {}
+
+void VeloriaWin::getScopeInfo(QString) {}
+
+void VeloriaWin::getStackSize(QListWidgetItem *) {}
+
+void VeloriaWin::rxtCheck(int) {}
+

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target in BUILD_DIR for SECONDS each, side by side.
+# A crash, a leak or a sanitizer report fails the run.
+set -uo pipefail
+build=${1:?build folder}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+pids=()
+names=()
+for target in "$build"/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    corpus="$build/corpus/$name"
+    mkdir -p "$corpus"
+    seeds="$root/fuzz/seeds/$name"
+    args=("$corpus")
+    [ -d "$seeds" ] && args+=("$seeds")
+    QT_QPA_PLATFORM=offscreen "$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+        -artifact_prefix="$build/$name-" "${args[@]}" >"$build/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
+done
+for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
+        echo "fuzz ${names[$i]}: no finding in ${seconds}s ($(grep -c '' "$build/${names[$i]}.log") log lines)"
+    else
+        echo "fuzz ${names[$i]}: FINDING"
+        tail -60 "$build/${names[$i]}.log"
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,38 @@
+# Sourced by the entry scripts: installs the Debian packages the project needs
+# when any is missing, then configures and builds one build folder.
+
+ZELVA_PACKAGES=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
+    libgl-dev fonts-dejavu-core
+    xvfb xauth imagemagick
+    mariadb-server mariadb-client
+    clang libclang-rt-14-dev
+    libbenchmark-dev curl
+)
+
+zelva_install_packages() {
+    local missing=()
+    local p
+    for p in "${ZELVA_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# zelva_build DIR [cmake options...]
+zelva_build() {
+    local dir=$1
+    shift
+    cmake -S "$ZELVA_ROOT" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || {
+        cat "$dir.configure.log"
+        return 1
+    }
+    cmake --build "$dir" -j"$(nproc)"
+}

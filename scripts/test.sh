@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starts the servers the tests talk to, runs every
+# test suite, then fuzzes every parser of outside bytes for a bounded time.
+set -euo pipefail
+ZELVA_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ZELVA_ROOT"
+source scripts/lib/setup.sh
+zelva_install_packages
+
+mkdir -p build
+zelva_build build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVA_SANITIZE=ON -DZELVA_BUILD_TESTS=ON
+
+# The private slide database, stopped again however the run ends.
+if [ -f scripts/lib/mariadb.sh ]; then
+    source scripts/lib/mariadb.sh
+    zelva_mariadb_start "$ZELVA_ROOT/build/mariadb"
+    trap zelva_mariadb_stop EXIT
+fi
+
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+
+# Benchmarks are built here so they keep compiling; scripts/bench.sh runs them.
+zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
+
+# Fuzzing: each target for a bounded time under AddressSanitizer; a finding fails.
+zelva_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DZELVA_FUZZ=ON -DZELVA_BUILD_TESTS=OFF
+scripts/fuzz.sh build/fuzz "${ZELVA_FUZZ_SECONDS:-60}"
+
+echo "All tests passed."
