@@ -92,7 +92,7 @@ ModalAnswerer *ModalAnswerer::choosingFile(const QString &path, int timeoutMs)
                 return;
             }
             fd->selectFile(path);
-            fd->accept();
+            QMetaObject::invokeMethod(fd, "accept");
         },
         timeoutMs);
 }
