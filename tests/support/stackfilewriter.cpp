@@ -1,36 +1,138 @@
 #include "stackfilewriter.h"
 
-QByteArray writeStackHeader(const StackFileContents &)
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QPainter>
+
+namespace {
+
+QByteArray number(float value)
 {
-    return {};
+    // Nine significant digits bring every float back unchanged.
+    return QByteArray::number(double(value), 'g', 9);
 }
 
-QByteArray writeStackFile(const StackFileContents &)
+int writtenImageCount(const StackFileContents &contents)
 {
-    return {};
+    if (contents.imageCount >= 0)
+        return contents.imageCount;
+    return int(contents.jpegs.size()) - (contents.neighbors ? 8 : 0);
 }
 
-bool writeStackFileTo(const QString &, const StackFileContents &)
+QByteArray writtenFirstWord(const StackFileContents &contents)
 {
-    return false;
+    if (contents.neighbors && !contents.firstWord.startsWith('N'))
+        return 'N' + contents.firstWord;
+    return contents.firstWord;
 }
 
-QVector<qint64> jpegOffsets(const QVector<QByteArray> &)
+QVector<QByteArray> headerLines(const StackFileContents &c)
 {
-    return {};
+    if (!c.headerLines.isEmpty())
+        return c.headerLines;
+    return {
+        writtenFirstWord(c),
+        c.slideName,
+        c.headerText3,
+        c.headerWord4 + ' ' + c.line4Rest,
+        number(c.objective) + ' ' + number(c.optivar) + ' ' + number(c.numAperture),
+        c.cameraName,
+        c.opticsName,
+        QByteArray::number(c.headerPair.first) + ' ' + QByteArray::number(c.headerPair.second)
+                + ' ' + number(c.pixResX) + ' ' + number(c.pixResY),
+        number(c.xPos) + ' ' + number(c.yPos),
+        QByteArray::number(writtenImageCount(c)),
+    };
 }
 
-QByteArray encodeJpeg(const QImage &, int)
+QVector<QByteArray> indexLines(const StackFileContents &c)
 {
-    return {};
+    if (!c.indexLines.isEmpty())
+        return c.indexLines;
+    const QVector<qint64> offsets = c.offsets.isEmpty() ? jpegOffsets(c.jpegs) : c.offsets;
+    QVector<QByteArray> lines;
+    for (qsizetype j = 0; j < offsets.size(); ++j) {
+        const float z = j < c.zPositions.size() ? c.zPositions.at(j) : 10.0f * float(j);
+        lines.append(number(z) + ' ' + QByteArray::number(offsets.at(j)));
+    }
+    return lines;
 }
 
-QImage makeTestImage(int, int, int)
+QByteArray joinLines(const QVector<QByteArray> &lines, const QByteArray &lineEnd)
 {
-    return {};
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + lineEnd;
+    return out;
 }
 
-StackFileContents makeTestStack(int, bool, int, int)
+} // namespace
+
+QByteArray writeStackHeader(const StackFileContents &contents)
 {
-    return {};
+    return joinLines(headerLines(contents), contents.lineEnd);
+}
+
+QByteArray writeStackFile(const StackFileContents &contents)
+{
+    QByteArray out = writeStackHeader(contents) + joinLines(indexLines(contents), contents.lineEnd);
+    for (const QByteArray &jpeg : contents.jpegs)
+        out += jpeg;
+    return out + contents.trailer;
+}
+
+bool writeStackFileTo(const QString &path, const StackFileContents &contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = writeStackFile(contents);
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+QVector<qint64> jpegOffsets(const QVector<QByteArray> &jpegs)
+{
+    QVector<qint64> offsets;
+    qint64 offset = 0;
+    for (const QByteArray &jpeg : jpegs) {
+        offsets.append(offset);
+        offset += jpeg.size();
+    }
+    return offsets;
+}
+
+QByteArray encodeJpeg(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", quality))
+        return {};
+    return bytes;
+}
+
+QImage makeTestImage(int seed, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    // Distinct hues and a bar whose place moves with the seed keep the
+    // images apart even after JPEG rounding.
+    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 220));
+    QPainter painter(&image);
+    painter.fillRect((seed * 3) % qMax(1, width - 4), 0, 4, height, Qt::black);
+    return image;
+}
+
+StackFileContents makeTestStack(int imageCount, bool neighbors, int width, int height)
+{
+    StackFileContents contents;
+    contents.neighbors = neighbors;
+    if (neighbors)
+        contents.firstWord = "NSTACK";
+    const int total = imageCount + (neighbors ? 8 : 0);
+    for (int i = 0; i < total; ++i) {
+        contents.jpegs.append(encodeJpeg(makeTestImage(i, width, height)));
+        contents.zPositions.append(1000.0f + 25.0f * float(i));
+    }
+    return contents;
 }
