@@ -35,4 +35,8 @@ public:
     float perimeter = 0.0f;
     float umPerPixX = 1.0f;
     float umPerPixY = 1.0f;
+
+private:
+    void addVertical(int x, int y1, int y2);
+    void addSloped(int x1, int y1, int x2, int y2);
 };
