@@ -1,0 +1,165 @@
+# Sourced by scripts/test.sh and the demo: a private MariaDB server that holds
+# the slide database "rxtfp3", living in a folder of its own.
+#
+#   zelva_mariadb_start DIR   create DIR, install, start and seed the server
+#   zelva_mariadb_stop        stop the server and remove DIR (safe to call twice)
+#
+# Exported for the tests and the program:
+#   ZELVA_TEST_DB_SOCKET  the server's Unix socket
+#   ZELVA_TEST_DB_PORT    its TCP port on 127.0.0.1
+#   ZELVA_TEST_DB_USER    the program's user name ("pallix", the default)
+#   ZELVA_DB_PASSWORD     that user's password, random for every start
+
+ZELVA_MARIADB_DIR=""
+ZELVA_MARIADB_PID=""
+
+_zelva_mariadb_seed_file() {
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    echo "$here/tests/support/rxtfp3-seed.sql"
+}
+
+# The administrator is the account mariadb-install-db made for the user who
+# runs it; it logs in through the socket by its Unix identity alone.
+_zelva_mariadb_admin() {
+    mariadb --no-defaults --protocol=socket --socket="$ZELVA_TEST_DB_SOCKET" -u "$(id -un)" "$@"
+}
+
+_zelva_mariadb_ping() {
+    mariadb-admin --no-defaults --protocol=socket --socket="$ZELVA_TEST_DB_SOCKET" \
+        -u "$(id -un)" --connect-timeout=2 ping >/dev/null 2>&1
+}
+
+# Stops the server whose pid file lies in DIR, if one runs (an earlier run
+# may have been killed before it could clean up).
+_zelva_mariadb_kill_dir() {
+    local dir=$1 pid
+    [ -f "$dir/mariadbd.pid" ] || return 0
+    pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    local i
+    for i in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}
+
+# Waits until the server answers, or gives up when it has died.
+_zelva_mariadb_wait() {
+    local i
+    for i in $(seq 1 300); do
+        _zelva_mariadb_ping && return 0
+        kill -0 "$ZELVA_MARIADB_PID" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+_zelva_mariadb_random_port() {
+    echo $((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+}
+
+zelva_mariadb_start() {
+    local dir=${1:?zelva_mariadb_start needs a folder}
+    local tool
+    for tool in mariadb-install-db mariadbd mariadb mariadb-admin; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "MariaDB is not installed ($tool is missing)." >&2
+            return 1
+        fi
+    done
+    case "$dir" in
+        /) echo "Refusing to use / for the private MariaDB server." >&2; return 1 ;;
+    esac
+
+    _zelva_mariadb_kill_dir "$dir"
+    rm -rf "$dir"
+    mkdir -p "$dir/data" "$dir/tmp"
+    chmod 700 "$dir"
+    dir=$(cd "$dir" && pwd)
+    ZELVA_MARIADB_DIR=$dir
+
+    # A Unix socket path may hold little more than 100 bytes.
+    local socket="$dir/mysqld.sock"
+    if [ ${#socket} -gt 100 ]; then
+        socket=$(mktemp -d /tmp/zelva-db.XXXXXX)/mysqld.sock
+    fi
+    export ZELVA_TEST_DB_SOCKET=$socket
+
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
+
+    if ! mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$dir/data" \
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1; then
+        cat "$dir/install.log" >&2
+        return 1
+    fi
+
+    # The port is picked at random; another program may hold it, so a server
+    # that dies at once is tried again on another one.
+    local attempt port
+    for attempt in 1 2 3 4 5; do
+        port=$(_zelva_mariadb_random_port)
+        mariadbd --no-defaults "${as_root[@]}" --datadir="$dir/data" --tmpdir="$dir/tmp" \
+            --socket="$socket" --pid-file="$dir/mariadbd.pid" --log-error="$dir/error.log" \
+            --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+            --innodb-buffer-pool-size=32M --max-connections=500 >>"$dir/console.log" 2>&1 &
+        ZELVA_MARIADB_PID=$!
+        if _zelva_mariadb_wait; then
+            break
+        fi
+        kill "$ZELVA_MARIADB_PID" 2>/dev/null || true
+        wait "$ZELVA_MARIADB_PID" 2>/dev/null || true
+        ZELVA_MARIADB_PID=""
+    done
+    if [ -z "$ZELVA_MARIADB_PID" ]; then
+        echo "The private MariaDB server did not start:" >&2
+        tail -n 20 "$dir/console.log" "$dir/error.log" >&2
+        return 1
+    fi
+    export ZELVA_TEST_DB_PORT=$port
+    export ZELVA_TEST_DB_USER=pallix
+    # Letters and digits only, so it needs no quoting in SQL or in a shell.
+    local raw
+    raw=$(head -c 64 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
+    export ZELVA_DB_PASSWORD=${raw:0:24}
+
+    # The user is made for the socket ("localhost") and for the loopback port.
+    if ! _zelva_mariadb_admin <<SQL; then
+CREATE DATABASE rxtfp3 CHARACTER SET utf8mb4;
+CREATE USER 'pallix'@'localhost' IDENTIFIED BY '$ZELVA_DB_PASSWORD';
+CREATE USER 'pallix'@'127.0.0.1' IDENTIFIED BY '$ZELVA_DB_PASSWORD';
+GRANT SELECT, INSERT, DELETE ON rxtfp3.* TO 'pallix'@'localhost';
+GRANT SELECT, INSERT, DELETE ON rxtfp3.* TO 'pallix'@'127.0.0.1';
+SQL
+        echo "Could not create the slide database." >&2
+        zelva_mariadb_stop
+        return 1
+    fi
+    if ! _zelva_mariadb_admin rxtfp3 <"$(_zelva_mariadb_seed_file)"; then
+        echo "Could not seed the slide database." >&2
+        zelva_mariadb_stop
+        return 1
+    fi
+    echo "Private MariaDB server on $ZELVA_TEST_DB_SOCKET and 127.0.0.1:$ZELVA_TEST_DB_PORT"
+}
+
+zelva_mariadb_stop() {
+    local dir=$ZELVA_MARIADB_DIR
+    [ -n "$dir" ] || return 0
+    if [ -n "$ZELVA_MARIADB_PID" ] && kill -0 "$ZELVA_MARIADB_PID" 2>/dev/null; then
+        mariadb-admin --no-defaults --protocol=socket --socket="$ZELVA_TEST_DB_SOCKET" \
+            -u "$(id -un)" shutdown >/dev/null 2>&1 || kill "$ZELVA_MARIADB_PID" 2>/dev/null || true
+        wait "$ZELVA_MARIADB_PID" 2>/dev/null || true
+    fi
+    _zelva_mariadb_kill_dir "$dir"
+    case "$ZELVA_TEST_DB_SOCKET" in
+        /tmp/zelva-db.*) rm -rf "$(dirname "$ZELVA_TEST_DB_SOCKET")" ;;
+    esac
+    rm -rf "$dir"
+    ZELVA_MARIADB_DIR=""
+    ZELVA_MARIADB_PID=""
+    unset ZELVA_TEST_DB_SOCKET ZELVA_TEST_DB_PORT ZELVA_TEST_DB_USER ZELVA_DB_PASSWORD
+}
