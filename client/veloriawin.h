@@ -13,17 +13,17 @@ class MyHTTP;
 class rxtInfoWin;
 class QTreeWidgetItem;
 class QListWidgetItem;
+class ItemViewClicks;
 
 // The main window: server and job lists, downloads, local stacks, the stack
 // information panel and the two slide previews. Its slots live in sibling
 // files by capability (veloriawin_*.cpp).
-class VeloriaWin : public QMainWindow, public Ui::VeloriaWin
-{
+class VeloriaWin : public QMainWindow, public Ui::VeloriaWin {
     Q_OBJECT
 
 public:
-    explicit VeloriaWin(QWidget *parent = nullptr, const char *name = nullptr,
-                        Qt::WindowFlags fl = Qt::Window);
+    explicit VeloriaWin(
+        QWidget *parent = nullptr, const char *name = nullptr, Qt::WindowFlags fl = Qt::Window);
     ~VeloriaWin() override;
 
     QString localJob;
@@ -96,4 +96,10 @@ protected slots:
 private:
     void init();
     void destroy();
+    void setUpLists();
+    void connectForm();
+
+    // Clicks in the job list and the server stack list, empty space included.
+    ItemViewClicks *jobListClicks = nullptr;
+    ItemViewClicks *serverStackClicks = nullptr;
 };
