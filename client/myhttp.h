@@ -1,22 +1,84 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QProgressBar;
 
-// One HTTP GET channel (skeleton; completed with the request channel).
-class MyHTTP : public QObject
-{
+/*!
+    One HTTP GET channel: a URL, the reply bytes of the last transfer in a
+    buffer that only grows, an optional progress bar and a busy flag.
+
+    The end of every transfer is announced with done(int) and then done();
+    the busy flag is already cleared when they arrive, so a receiver may start
+    the next request on the same channel at once. A transfer abandoned by
+    setHost() or by deleting the channel reports nothing.
+*/
+class MyHTTP : public QObject {
     Q_OBJECT
 public:
-    MyHTTP() = default;
+    // The end states of a transfer, numbered as the callers expect them.
+    enum OperationState { Waiting = 0, InProgress = 1, Done = 2, Failed = 3 };
+
+    MyHTTP();
+    ~MyHTTP() override;
+
+    void setHost(QString url);
+    void setHost(const char *url);
+    void setTask(QString task);
+    void setIndex(int index);
+
+    void get();
+    void get(const char *location);
+
+    void useProgressBar(QProgressBar *bar);
+
+    // The bytes gathered since the last get(); not terminated, but one spare
+    // byte is always allocated behind them.
+    char *data();
+    int length();
+    int busy();
+    int success();
 
     int index = -1;
     QString task = QStringLiteral("");
+    // The channel's URL; empty until the first setHost().
+    QUrl url;
+    // The transfer in flight, if any.
+    QNetworkReply *reply = nullptr;
+    char *buffer = nullptr;
+    int bufferSize = 256;
+    int bufferLength = 0;
+    int busyFlag = 0;
+    int barEnabled = 0;
+    QProgressBar *progressBar = nullptr;
+    int opState = Waiting;
+    // Whether setHost() has been called: a channel without one fetches nothing.
+    bool hasHost = false;
+    // Gets asked for while a transfer runs; each starts when the one before it
+    // has ended, as the old URL operators queued them.
+    QList<QUrl> pending;
+
+public slots:
+    void opComplete(QNetworkReply *op);
+    void getData(const QByteArray &chunk, QNetworkReply *op);
+    void updateProgress(int done, int total, QNetworkReply *op);
 
 signals:
     void done(int index);
     void done();
     void progress(int done, int total);
+
+private:
+    static QNetworkAccessManager *manager();
+    void fetch(const QUrl &target);
+    void start(const QUrl &target);
+    void abandon();
+    void readAvailable();
+    bool reserve(qint64 chunkSize);
 };

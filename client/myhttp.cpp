@@ -1,0 +1,222 @@
+#include "myhttp.h"
+
+#include "progresssteps.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QProgressBar>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int initialBufferSize = 256;
+// Growth beyond the chunk, so a run of small chunks does not reallocate each time.
+constexpr int growthSlack = 25;
+
+int clampToInt(qint64 value)
+{
+    return value > INT_MAX ? INT_MAX : int(value);
+}
+
+} // namespace
+
+MyHTTP::MyHTTP() : buffer(static_cast<char *>(std::malloc(initialBufferSize)))
+{
+    if (!buffer)
+        bufferSize = 0;
+}
+
+MyHTTP::~MyHTTP()
+{
+    abandon();
+    std::free(buffer);
+}
+
+QNetworkAccessManager *MyHTTP::manager()
+{
+    // One manager for every channel; it goes with the application object.
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared)
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+    return shared;
+}
+
+void MyHTTP::setHost(QString url)
+{
+    abandon();
+    this->url = QUrl(url);
+    hasHost = true;
+}
+
+void MyHTTP::setHost(const char *url)
+{
+    setHost(QString::fromLatin1(url));
+}
+
+void MyHTTP::setTask(QString task)
+{
+    this->task = task;
+}
+
+void MyHTTP::setIndex(int index)
+{
+    this->index = index;
+}
+
+void MyHTTP::get()
+{
+    if (!hasHost)
+        return;
+    bufferLength = 0;
+    busyFlag = 1;
+    fetch(url);
+}
+
+void MyHTTP::get(const char *location)
+{
+    if (!hasHost)
+        return;
+    busyFlag = 1;
+    bufferLength = 0;
+    fetch(url.resolved(QUrl(QString::fromLatin1(location))));
+}
+
+void MyHTTP::useProgressBar(QProgressBar *bar)
+{
+    progressBar = bar;
+    barEnabled = bar ? 1 : 0;
+}
+
+char *MyHTTP::data()
+{
+    return buffer;
+}
+
+int MyHTTP::length()
+{
+    return bufferLength;
+}
+
+int MyHTTP::busy()
+{
+    return busyFlag;
+}
+
+int MyHTTP::success()
+{
+    return opState == Done ? 1 : 0;
+}
+
+void MyHTTP::fetch(const QUrl &target)
+{
+    if (reply || !pending.isEmpty())
+        pending.append(target);
+    else
+        start(target);
+}
+
+void MyHTTP::start(const QUrl &target)
+{
+    QNetworkRequest request(target);
+    // The server's answer is taken as it comes: a redirect is a reply like any other.
+    request.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *op = manager()->get(request);
+    reply = op;
+    connect(op, &QNetworkReply::readyRead, this, &MyHTTP::readAvailable);
+    connect(op, &QNetworkReply::downloadProgress, this, [this, op](qint64 done, qint64 total) {
+        // An unknown total is reported as 0.
+        updateProgress(clampToInt(done), clampToInt(qMax<qint64>(total, 0)), op);
+    });
+    connect(op, &QNetworkReply::finished, this, [this, op] { opComplete(op); });
+}
+
+void MyHTTP::abandon()
+{
+    pending.clear();
+    if (!reply)
+        return;
+    QNetworkReply *op = reply;
+    reply = nullptr;
+    op->disconnect(this);
+    op->abort();
+    op->deleteLater();
+}
+
+void MyHTTP::readAvailable()
+{
+    // A receiver of done() may delete the channel while a chunk is handled.
+    QPointer<MyHTTP> self(this);
+    while (self && reply && reply->bytesAvailable() > 0) {
+        QNetworkReply *op = reply;
+        getData(op->readAll(), op);
+    }
+}
+
+bool MyHTTP::reserve(qint64 chunkSize)
+{
+    if (quint64(bufferLength) + quint64(chunkSize) + 1 <= quint64(bufferSize))
+        return true;
+    if (chunkSize > qint64(INT_MAX) - growthSlack - bufferSize)
+        return false;
+    const int grown = bufferSize + int(chunkSize) + growthSlack;
+    char *moved = static_cast<char *>(std::realloc(buffer, size_t(grown)));
+    if (!moved)
+        return false;
+    buffer = moved;
+    bufferSize = grown;
+    return true;
+}
+
+void MyHTTP::getData(const QByteArray &chunk, QNetworkReply *op)
+{
+    if (!reserve(chunk.size())) {
+        // The reply no longer fits: the transfer ends as a failure rather
+        // than with bytes missing.
+        if (op)
+            op->abort();
+        return;
+    }
+    std::memcpy(buffer + bufferLength, chunk.constData(), size_t(chunk.size()));
+    bufferLength += int(chunk.size());
+}
+
+void MyHTTP::updateProgress(int done, int total, QNetworkReply *)
+{
+    if (barEnabled && progressBar) {
+        if (totalSteps(progressBar) != total)
+            setTotalSteps(progressBar, total);
+        setProgress(progressBar, done);
+    }
+    emit progress(done, total);
+}
+
+void MyHTTP::opComplete(QNetworkReply *op)
+{
+    if (!op || op != reply)
+        return;
+    QPointer<MyHTTP> self(this);
+    readAvailable();
+    if (!self || op != reply)
+        return;
+    reply = nullptr;
+    op->disconnect(this);
+    op->deleteLater();
+
+    busyFlag = 0;
+    opState = op->error() == QNetworkReply::NoError ? Done : Failed;
+    emit done(index);
+    if (!self)
+        return;
+    emit done();
+    if (!self || reply || pending.isEmpty())
+        return;
+    busyFlag = 1;
+    start(pending.takeFirst());
+}

@@ -1,0 +1,336 @@
+// The request channel over real loopback HTTP against the stand-in service.
+
+#include "myhttp.h"
+#include "progresssteps.h"
+#include "replytext.h"
+#include "standinservice.h"
+
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+class TestMyHttp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void replyFillsBuffer_data();
+    void replyFillsBuffer();
+    void bufferKeepsItsSizeForTheNextTransfer();
+    void chunksAreGatheredInOrder();
+    void zeroByteEndsTextButNotLength();
+
+    void failedTransfer_data();
+    void failedTransfer();
+
+    void busyIsClearedBeforeDoneIndexThenDone();
+    void progressDrivesAttachedBar();
+    void setHostAbandonsRunningTransfer();
+    void channelWithoutUrlDoesNothing();
+    void getResolvesLocationAgainstUrl_data();
+    void getResolvesLocationAgainstUrl();
+    void getOnBusyChannelQueuesBehindRunningTransfer();
+
+private:
+    static QByteArray pattern(int size);
+    StandinService service;
+};
+
+QByteArray TestMyHttp::pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int k = 0; k < size; ++k)
+        bytes[k] = char('a' + k % 26);
+    return bytes;
+}
+
+void TestMyHttp::initTestCase()
+{
+    QVERIFY(service.isRunning());
+    QVERIFY(service.put(QStringLiteral("stacks/empty"), QByteArray()));
+    QVERIFY(service.put(QStringLiteral("stacks/b255"), pattern(255)));
+    QVERIFY(service.put(QStringLiteral("stacks/b256"), pattern(256)));
+    QVERIFY(service.put(QStringLiteral("stacks/b10"), pattern(10)));
+    QVERIFY(service.put(QStringLiteral("stacks/big"), pattern(200000)));
+    QVERIFY(service.put(QStringLiteral("stacks/zero"), QByteArray("abc\0def", 7)));
+    QVERIFY(service.put(QStringLiteral("small_slides/S1"), "small S1"));
+    QVERIFY(service.put(QStringLiteral("fiducials/S1"), "fiducials S1"));
+}
+
+void TestMyHttp::init()
+{
+    service.clearRules();
+    service.clearLog();
+}
+
+void TestMyHttp::replyFillsBuffer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bufferSize");
+
+    // One spare byte must stay behind the data: 256 bytes do not fit 256.
+    QTest::newRow("255 bytes fit the first buffer") << "b255" << 255 << 256;
+    QTest::newRow("256 bytes grow it by the chunk and 25") << "b256" << 256 << 537;
+    QTest::newRow("empty reply succeeds with nothing") << "empty" << 0 << 256;
+}
+
+void TestMyHttp::replyFillsBuffer()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(int, bufferSize);
+
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/") + name));
+    channel.get();
+    QCOMPARE(channel.busy(), 1);
+    QTRY_COMPARE(done.count(), 1);
+
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(channel.busy(), 0);
+    QCOMPARE(channel.length(), size);
+    QCOMPARE(channel.bufferSize, bufferSize);
+    QVERIFY(channel.length() < channel.bufferSize);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(size));
+}
+
+void TestMyHttp::bufferKeepsItsSizeForTheNextTransfer()
+{
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/b256")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(channel.bufferSize, 537);
+
+    channel.setHost(service.url(QStringLiteral("/stacks/b10")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(channel.length(), 10);
+    QCOMPARE(channel.bufferSize, 537);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(10));
+}
+
+void TestMyHttp::chunksAreGatheredInOrder()
+{
+    // Many small chunks: each growth must keep what came before in place.
+    service.sendSlowly(QStringLiteral("/stacks/big"), 7000, 1);
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/big")));
+    channel.get();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(200000));
+    QVERIFY(channel.length() < channel.bufferSize);
+}
+
+void TestMyHttp::zeroByteEndsTextButNotLength()
+{
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/zero")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(channel.length(), 7);
+    QCOMPARE(replyText(&channel), QStringLiteral("abc"));
+}
+
+void TestMyHttp::failedTransfer_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("server error status") << "status" << 500;
+    QTest::newRow("not found status") << "status" << 404;
+    QTest::newRow("body cut short and connection closed") << "cut" << 1000;
+    QTest::newRow("connection refused") << "refused" << 0;
+}
+
+void TestMyHttp::failedTransfer()
+{
+    QFETCH(QString, rule);
+    QFETCH(int, value);
+
+    QString url = service.url(QStringLiteral("/stacks/big"));
+    if (rule == QLatin1String("status")) {
+        service.failWithStatus(QStringLiteral("/stacks/big"), value);
+    } else if (rule == QLatin1String("cut")) {
+        service.cutAfter(QStringLiteral("/stacks/big"), value);
+    } else {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("http://127.0.0.1:%1/stacks/big").arg(closed.serverPort());
+    }
+
+    MyHTTP channel;
+    channel.setIndex(4);
+    QSignalSpy doneIndex(&channel, qOverload<int>(&MyHTTP::done));
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(url);
+    channel.get();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(doneIndex.count(), 1);
+    QCOMPARE(doneIndex.first().first().toInt(), 4);
+    QCOMPARE(channel.success(), 0);
+    QCOMPARE(channel.busy(), 0);
+}
+
+void TestMyHttp::busyIsClearedBeforeDoneIndexThenDone()
+{
+    MyHTTP channel;
+    channel.setIndex(3);
+    QStringList seen;
+    connect(&channel, qOverload<int>(&MyHTTP::done), this, [&](int index) {
+        seen << QStringLiteral("done(%1) busy %2").arg(index).arg(channel.busy());
+    });
+    connect(&channel, qOverload<>(&MyHTTP::done), this,
+        [&] { seen << QStringLiteral("done() busy %1").arg(channel.busy()); });
+    channel.setHost(service.url(QStringLiteral("/stacks/b10")));
+    channel.get();
+    QTRY_COMPARE(seen.size(), 2);
+    QCOMPARE(seen, QStringList({ "done(3) busy 0", "done() busy 0" }));
+}
+
+void TestMyHttp::progressDrivesAttachedBar()
+{
+    // Slow enough for the network layer to report progress before the end.
+    service.sendSlowly(QStringLiteral("/stacks/big"), 20000, 40);
+    QProgressBar bar;
+    MyHTTP channel;
+    channel.useProgressBar(&bar);
+    QCOMPARE(channel.barEnabled, 1);
+    QSignalSpy progress(&channel, &MyHTTP::progress);
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+
+    // Two transfers: the bar stays attached to every transfer of the channel.
+    for (int round = 1; round <= 2; ++round) {
+        channel.setHost(service.url(QStringLiteral("/stacks/") + (round == 1 ? "big" : "b256")));
+        channel.get();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), round, 20000);
+        const int size = round == 1 ? 200000 : 256;
+        QCOMPARE(progress.last().at(0).toInt(), size);
+        QCOMPARE(bar.value(), size);
+    }
+    // A chunked body announces no total: the bar has no steps while it runs.
+    QVERIFY(progress.count() > 2);
+    QCOMPARE(progress.first().at(1).toInt(), 0);
+    QVERIFY(progress.first().at(0).toInt() < 200000);
+    QCOMPARE(totalSteps(&bar), 256);
+
+    channel.useProgressBar(nullptr);
+    QCOMPARE(channel.barEnabled, 0);
+    channel.setHost(service.url(QStringLiteral("/stacks/b10")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 3);
+    QCOMPARE(progress.last().at(0).toInt(), 10);
+    QCOMPARE(bar.value(), 256);
+}
+
+void TestMyHttp::setHostAbandonsRunningTransfer()
+{
+    service.sendSlowly(QStringLiteral("/stacks/big"), 1000, 20);
+    MyHTTP channel;
+    QSignalSpy doneIndex(&channel, qOverload<int>(&MyHTTP::done));
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/big")));
+    channel.get();
+    QTRY_VERIFY(channel.length() > 0);
+
+    channel.setHost(service.url(QStringLiteral("/stacks/b10")));
+    QCOMPARE(channel.busy(), 1);
+    channel.get();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(doneIndex.count(), 1);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(10));
+
+    // Nothing of the first transfer may follow: a third, later transfer is the
+    // only other end the channel reports.
+    channel.setHost(service.url(QStringLiteral("/stacks/b255")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(doneIndex.count(), 2);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(255));
+}
+
+void TestMyHttp::channelWithoutUrlDoesNothing()
+{
+    MyHTTP idle;
+    QSignalSpy idleDone(&idle, qOverload<>(&MyHTTP::done));
+    QSignalSpy idleProgress(&idle, &MyHTTP::progress);
+    idle.get();
+    idle.get("/stacks/b10");
+    QCOMPARE(idle.busy(), 0);
+
+    // A transfer on another channel lets the event loop deliver anything the
+    // idle channel might have sent meanwhile.
+    MyHTTP other;
+    QSignalSpy otherDone(&other, qOverload<>(&MyHTTP::done));
+    other.setHost(service.url(QStringLiteral("/stacks/b10")));
+    other.get();
+    QTRY_COMPARE(otherDone.count(), 1);
+    QCOMPARE(idleDone.count(), 0);
+    QCOMPARE(idleProgress.count(), 0);
+    QCOMPARE(idle.busy(), 0);
+    QCOMPARE(service.requestTargets(), QStringList { "/stacks/b10" });
+}
+
+void TestMyHttp::getResolvesLocationAgainstUrl_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("a path with a slash replaces the path") << "/cgi-bin/tallex?f=ja&c=1"
+                                                           << "/small_slides/S1"
+                                                           << "/small_slides/S1";
+    QTest::newRow("a path under the base URL") << "/"
+                                               << "/fiducials/S1"
+                                               << "/fiducials/S1";
+    QTest::newRow("a full URL replaces the whole") << "/nowhere/else"
+                                                   << "FULL/small_slides/S1"
+                                                   << "/small_slides/S1";
+}
+
+void TestMyHttp::getResolvesLocationAgainstUrl()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, location);
+    QFETCH(QString, target);
+    location.replace(QLatin1String("FULL"), QStringLiteral("http://") + service.host());
+
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(base));
+    channel.get(location.toLatin1().constData());
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(service.requestTargets(), QStringList { target });
+}
+
+void TestMyHttp::getOnBusyChannelQueuesBehindRunningTransfer()
+{
+    // The second get resets the count at once; the first reply's bytes land at
+    // the start, and the second's are appended to them.
+    service.delay(QStringLiteral("/stacks/b255"), 100);
+    MyHTTP channel;
+    QList<QByteArray> replies;
+    connect(&channel, qOverload<>(&MyHTTP::done), this,
+        [&] { replies << QByteArray(channel.data(), channel.length()); });
+    channel.setHost(service.url(QStringLiteral("/")));
+    channel.get("/stacks/b255");
+    channel.get("/stacks/b10");
+    QTRY_COMPARE(replies.size(), 2);
+    QCOMPARE(replies.at(0), pattern(255));
+    QCOMPARE(replies.at(1), pattern(255) + pattern(10));
+    QCOMPARE(service.requestTargets(), QStringList({ "/stacks/b255", "/stacks/b10" }));
+}
+
+QTEST_MAIN(TestMyHttp)
+#include "tst_myhttp.moc"
