@@ -1,0 +1,81 @@
+#include "localjobsfile.h"
+
+#include "homefile.h"
+
+#include <QIODevice>
+#include <QSet>
+
+namespace {
+
+// Null at the end of the input; a piece of a long line counts as a line.
+QString readLine(QIODevice &in)
+{
+    // readLine keeps one byte of its limit for a terminating zero.
+    QByteArray bytes = in.readLine(LocalJobsFile::maxLineBytes + 1);
+    if (bytes.isEmpty())
+        return QString();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+bool isJobLine(const QString &line)
+{
+    return line.startsWith(QLatin1Char('*'));
+}
+
+} // namespace
+
+QString LocalJobsFile::filePath()
+{
+    return HomeFile::path(QStringLiteral(".localjobs"));
+}
+
+QList<LocalJob> LocalJobsFile::read(QIODevice &in)
+{
+    QList<LocalJob> jobs;
+    QString line = readLine(in);
+    if (line.isNull() || !isJobLine(line))
+        return jobs;
+    while (!line.isNull() && !line.startsWith(QLatin1Char(';'))) {
+        if (isJobLine(line))
+            jobs.append({ line.section(QLatin1Char('*'), 1, 1), {} });
+        else
+            jobs.last().stacks.append(line);
+        line = readLine(in);
+    }
+    return jobs;
+}
+
+QList<LocalJob> LocalJobsFile::keepListed(const QList<LocalJob> &jobs, const QStringList &fileNames)
+{
+    const QSet<QString> present(fileNames.cbegin(), fileNames.cend());
+    QList<LocalJob> kept;
+    for (const LocalJob &job : jobs) {
+        LocalJob k { job.name, {} };
+        for (const QString &stack : job.stacks) {
+            if (present.contains(stack))
+                k.stacks.append(stack);
+        }
+        if (!k.stacks.isEmpty())
+            kept.append(k);
+    }
+    return kept;
+}
+
+QByteArray LocalJobsFile::format(const QList<LocalJob> &jobs)
+{
+    QByteArray bytes;
+    for (const LocalJob &job : jobs) {
+        bytes += '*' + job.name.toLatin1() + '\n';
+        for (const QString &stack : job.stacks)
+            bytes += stack.toLatin1() + '\n';
+    }
+    bytes += ';';
+    return bytes;
+}
+
+bool LocalJobsFile::write(const QString &path, const QList<LocalJob> &jobs)
+{
+    return HomeFile::replace(path, format(jobs));
+}

@@ -1,0 +1,24 @@
+#include "stackslocation.h"
+
+#include "homefile.h"
+
+#include <QFile>
+
+QString StacksLocation::filePath()
+{
+    return HomeFile::path(QStringLiteral(".veloriaprefs"));
+}
+
+QString StacksLocation::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // readLine keeps one byte of its limit for a terminating zero.
+    return QString::fromLatin1(file.readLine(maxBytes + 1));
+}
+
+bool StacksLocation::write(const QString &path, const QString &location)
+{
+    return HomeFile::replace(path, location.toLatin1());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The location file ".veloriaprefs": the stacks location path as Latin-1
+// bytes, with no line break. Other programs read it, so its form is fixed.
+namespace StacksLocation {
+
+// The longest first line that is read.
+constexpr int maxBytes = 999;
+
+// "~/.veloriaprefs".
+QString filePath();
+
+// The first line of the file (at most maxBytes bytes), exactly as stored; a
+// line break, if someone wrote one, stays part of it. Null when the file does
+// not open (empty then, as for an empty file).
+QString read(const QString &path);
+
+// Replaces the file's whole content with location; false when nothing was stored.
+bool write(const QString &path, const QString &location);
+
+} // namespace StacksLocation

@@ -1,0 +1,296 @@
+// The two home-folder files of the local stacks: the local jobs file and the
+// location file, read and written without a window.
+
+#include "homefile.h"
+#include "localjobsfile.h"
+#include "stackslocation.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(QList<LocalJob>)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Files larger than limit cannot be written while this lives, as on a disk
+// that fills up in the middle of a write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestLocalJobsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void keepListed_data();
+    void keepListed();
+    void format_data();
+    void format();
+    void writeThenReadGivesTheJobsBack();
+    void writeReplacesTheWholeFile();
+    void writeCutShortKeepsTheOldFile();
+    void writeIntoMissingFolderFails();
+
+    void locationIsStoredWithoutLineBreak();
+    void shorterLocationReplacesLongerOne();
+    void locationIsTheFirstLineUnchanged_data();
+    void locationIsTheFirstLineUnchanged();
+    void missingLocationFileReadsEmpty();
+    void locationWriteCutShortKeepsTheOldFile();
+};
+
+void TestLocalJobsFile::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<LocalJob>>("jobs");
+
+    const QByteArray a99(99, 'a');
+    const QByteArray a98(98, 'a');
+
+    QTest::newRow("one job, two stacks, end line")
+        << QByteArray("*A\nx y z\nu v w\n;") << QList<LocalJob> { { "A", { "x y z", "u v w" } } };
+    QTest::newRow("two jobs") << QByteArray("*A\nx\n*B\ny\nz\n;")
+                              << QList<LocalJob> { { "A", { "x" } }, { "B", { "y", "z" } } };
+    QTest::newRow("second star ends the name")
+        << QByteArray("*Job 7*rest of line\nx\n;") << QList<LocalJob> { { "Job 7", { "x" } } };
+    QTest::newRow("a lone star is an empty name")
+        << QByteArray("*\nx\n;") << QList<LocalJob> { { "", { "x" } } };
+    QTest::newRow("no end line: read to the end")
+        << QByteArray("*A\nx\ny") << QList<LocalJob> { { "A", { "x", "y" } } };
+    QTest::newRow("nothing after the end line is read")
+        << QByteArray("*A\nx\n;\n*B\ny\n") << QList<LocalJob> { { "A", { "x" } } };
+    QTest::newRow("any line beginning with a semicolon ends")
+        << QByteArray("*A\nx\n;junk\ny\n") << QList<LocalJob> { { "A", { "x" } } };
+    QTest::newRow("carriage returns stay in the names")
+        << QByteArray("*A\r\nx\r\n;") << QList<LocalJob> { { "A\r", { "x\r" } } };
+    QTest::newRow("an empty line is a stack line")
+        << QByteArray("*A\n\nx\n;") << QList<LocalJob> { { "A", { "", "x" } } };
+    QTest::newRow("only one line feed is dropped")
+        << QByteArray("*A\n x \n\n;") << QList<LocalJob> { { "A", { " x ", "" } } };
+    QTest::newRow("empty file") << QByteArray() << QList<LocalJob> {};
+    QTest::newRow("only the end line") << QByteArray(";") << QList<LocalJob> {};
+    QTest::newRow("first line not a job line") << QByteArray("x\n*A\ny\n;") << QList<LocalJob> {};
+    QTest::newRow("98 bytes and the line feed: one read") << QByteArray(
+        "*A\n" + a98 + "\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a98) } } };
+    QTest::newRow("99 bytes and the line feed: the line feed alone follows") << QByteArray(
+        "*A\n" + a99 + "\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a99), "" } } };
+    QTest::newRow("a long stack line comes in pieces")
+        << QByteArray("*A\n" + a99 + "tail\n;")
+        << QList<LocalJob> { { "A", { QString::fromLatin1(a99), "tail" } } };
+    QTest::newRow("a long job line: the rest is a stack line") << QByteArray(
+        "*" + a99 + "bc\n;") << QList<LocalJob> { { QString::fromLatin1(a98), { "abc" } } };
+    QTest::newRow("a long line's piece may start a job")
+        << QByteArray("*A\n" + a99 + "*B\nx\n;")
+        << QList<LocalJob> { { "A", { QString::fromLatin1(a99) } }, { "B", { "x" } } };
+    QTest::newRow("Latin-1 bytes")
+        << QByteArray("*J\xe9\nst\xfc\n;")
+        << QList<LocalJob> { { QStringLiteral("Jé"), { QStringLiteral("stü") } } };
+}
+
+void TestLocalJobsFile::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<LocalJob>, jobs);
+    QBuffer in(&bytes);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(LocalJobsFile::read(in), jobs);
+}
+
+void TestLocalJobsFile::keepListed_data()
+{
+    QTest::addColumn<QList<LocalJob>>("jobs");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QList<LocalJob>>("kept");
+
+    QTest::newRow("only the stack whose file exists")
+        << QList<LocalJob> { { "A", { "s1", "s2" } } } << QStringList { "s1" }
+        << QList<LocalJob> { { "A", { "s1" } } };
+    QTest::newRow("a job without any file goes")
+        << QList<LocalJob> { { "A", { "s1" } }, { "B", { "gone" } }, { "C", { "s2" } } }
+        << QStringList { "s1", "s2" } << QList<LocalJob> { { "A", { "s1" } }, { "C", { "s2" } } };
+    QTest::newRow("names match case-sensitively")
+        << QList<LocalJob> { { "A", { "Stack", "stack" } } } << QStringList { "stack" }
+        << QList<LocalJob> { { "A", { "stack" } } };
+    QTest::newRow("a carriage return matches no file")
+        << QList<LocalJob> { { "A\r", { "s1\r" } } } << QStringList { "s1" } << QList<LocalJob> {};
+    QTest::newRow("a name that is a path matches no file")
+        << QList<LocalJob> { { "A", { "../s1", "sub/s1" } } } << QStringList { "s1" }
+        << QList<LocalJob> {};
+}
+
+void TestLocalJobsFile::keepListed()
+{
+    QFETCH(QList<LocalJob>, jobs);
+    QFETCH(QStringList, files);
+    QFETCH(QList<LocalJob>, kept);
+    QCOMPARE(LocalJobsFile::keepListed(jobs, files), kept);
+}
+
+void TestLocalJobsFile::format_data()
+{
+    QTest::addColumn<QList<LocalJob>>("jobs");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("jobs A (x, y) and B (z)") << QList<LocalJob> { { "A", { "x", "y" } },
+        { "B", { "z" } } } << QByteArray("*A\nx\ny\n*B\nz\n;");
+    QTest::newRow("no jobs: the end line alone") << QList<LocalJob> {} << QByteArray(";");
+    QTest::newRow("Latin-1, one byte a character")
+        << QList<LocalJob> { { QStringLiteral("Jé"), { QStringLiteral("R1 2 µ") } } }
+        << QByteArray("*J\xe9\nR1 2 \xb5\n;");
+}
+
+void TestLocalJobsFile::format()
+{
+    QFETCH(QList<LocalJob>, jobs);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(LocalJobsFile::format(jobs), bytes);
+}
+
+void TestLocalJobsFile::writeThenReadGivesTheJobsBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".localjobs");
+    const QList<LocalJob> jobs { { "Case 12", { "R1 100 200", "R1 300 400" } },
+        { "Job", { "R2 1 2" } } };
+    QVERIFY(LocalJobsFile::write(path, jobs));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(LocalJobsFile::read(file), jobs);
+}
+
+void TestLocalJobsFile::writeReplacesTheWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".localjobs");
+    writeBytes(path, "*Old job with a long name\nold stack one\nold stack two\n;");
+    QVERIFY(LocalJobsFile::write(path, { { "N", { "s" } } }));
+    QCOMPARE(readAll(path), QByteArray("*N\ns\n;"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { ".localjobs" });
+}
+
+void TestLocalJobsFile::writeCutShortKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".localjobs");
+    const QByteArray old("*Old\nstack\n;");
+    writeBytes(path, old);
+    QList<LocalJob> many { { "Job", {} } };
+    for (int i = 0; i < 100; ++i)
+        many.first().stacks.append(QStringLiteral("R1 %1 %2").arg(i).arg(i * 7));
+    {
+        FileSizeLimit full(64);
+        QVERIFY(!LocalJobsFile::write(path, many));
+    }
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { ".localjobs" });
+}
+
+void TestLocalJobsFile::writeIntoMissingFolderFails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/.localjobs");
+    QVERIFY(!LocalJobsFile::write(path, { { "A", { "x" } } }));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestLocalJobsFile::locationIsStoredWithoutLineBreak()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".veloriaprefs");
+    QVERIFY(StacksLocation::write(path, QStringLiteral("/data/stacks location")));
+    QCOMPARE(readAll(path), QByteArray("/data/stacks location"));
+    QCOMPARE(StacksLocation::read(path), QStringLiteral("/data/stacks location"));
+}
+
+void TestLocalJobsFile::shorterLocationReplacesLongerOne()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".veloriaprefs");
+    QVERIFY(StacksLocation::write(path, QStringLiteral("/a/much/longer/location/path")));
+    QVERIFY(StacksLocation::write(path, QStringLiteral("/short")));
+    QCOMPARE(readAll(path), QByteArray("/short"));
+}
+
+void TestLocalJobsFile::locationIsTheFirstLineUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("blanks are kept") << QByteArray(" /x y ") << QStringLiteral(" /x y ");
+    QTest::newRow("the line feed stays, later lines are not read")
+        << QByteArray("/first\n/second") << QStringLiteral("/first\n");
+    QTest::newRow("at most 999 bytes") << QByteArray(1200, 'p') << QString(999, QLatin1Char('p'));
+    QTest::newRow("Latin-1") << QByteArray("/home/j\xfcrgen") << QStringLiteral("/home/jürgen");
+    QTest::newRow("empty file") << QByteArray() << QString();
+}
+
+void TestLocalJobsFile::locationIsTheFirstLineUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, location);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".veloriaprefs");
+    writeBytes(path, bytes);
+    QCOMPARE(StacksLocation::read(path), location);
+}
+
+void TestLocalJobsFile::missingLocationFileReadsEmpty()
+{
+    QTemporaryDir dir;
+    QVERIFY(StacksLocation::read(dir.filePath(".veloriaprefs")).isEmpty());
+}
+
+void TestLocalJobsFile::locationWriteCutShortKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(".veloriaprefs");
+    writeBytes(path, "/old/location");
+    {
+        FileSizeLimit full(64);
+        QVERIFY(!StacksLocation::write(path, QString(300, QLatin1Char('n'))));
+    }
+    QCOMPARE(readAll(path), QByteArray("/old/location"));
+}
+
+QTEST_GUILESS_MAIN(TestLocalJobsFile)
+#include "tst_localjobsfile.moc"
