@@ -1,6 +1,73 @@
 #include "veloriastack.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+
 VeloriaStack::VeloriaStack(QWidget *parent, const char *name) : QWidget(parent)
 {
     setObjectName(QLatin1String(name ? name : "VeloriaStack"));
+    // paintEvent() covers the whole widget itself, so Qt need not erase it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+VeloriaStack::~VeloriaStack() = default;
+
+int VeloriaStack::getCurrentIndex()
+{
+    return currentIndex;
+}
+
+int VeloriaStack::getStackSize()
+{
+    return stackSize;
+}
+
+bool VeloriaStack::hasCurrentImage() const
+{
+    return currentIndex >= 0 && currentIndex < images.size();
+}
+
+void VeloriaStack::setAllDirty()
+{
+    dirty.fill(true);
+}
+
+QImage VeloriaStack::blankLayer()
+{
+    // One black image shared by every untouched layer; drawing on a layer
+    // detaches it.
+    if (blank.isNull() || blank.size() != QSize(imageSize.first, imageSize.second)) {
+        blank = QImage(imageSize.first, imageSize.second, QImage::Format_RGB32);
+        blank.fill(qRgb(0, 0, 0));
+    }
+    return blank;
+}
+
+void VeloriaStack::doPaint()
+{
+    if (!hasCurrentImage())
+        return;
+    refreshDisplay();
+    // The buffer covers the trace of the last stroke, as painting over it did.
+    strokeTrace.clear();
+    repaint();
+}
+
+void VeloriaStack::paintEvent(QPaintEvent *e)
+{
+    QPainter p(this);
+    if (!hasCurrentImage()) {
+        p.fillRect(e->rect(), palette().window());
+        return;
+    }
+    refreshDisplay();
+    const QImage &display = displayPixmaps[currentIndex];
+    if (display.size() == size())
+        p.drawImage(QPoint(0, 0), display);
+    else
+        p.drawImage(rect(), display);
+    if (!strokeTrace.isEmpty()) {
+        p.setPen(QPen());
+        p.drawLines(strokeTrace);
+    }
 }

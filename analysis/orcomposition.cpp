@@ -1,0 +1,19 @@
+#include "orcomposition.h"
+
+#include <QImage>
+#include <QRect>
+
+void orOnto(QImage &target, const QImage &layer, const QRect &area)
+{
+    const QRect cut = area & target.rect() & layer.rect();
+    if (cut.isEmpty())
+        return;
+    const int left = cut.left();
+    const int width = cut.width();
+    for (int y = cut.top(); y <= cut.bottom(); ++y) {
+        QRgb *to = reinterpret_cast<QRgb *>(target.scanLine(y)) + left;
+        const QRgb *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y)) + left;
+        for (int x = 0; x < width; ++x)
+            to[x] |= from[x];
+    }
+}

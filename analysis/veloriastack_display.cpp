@@ -1,0 +1,97 @@
+// The display buffers: their rebuild, the depth window and the counting box.
+#include "veloriastack.h"
+
+#include "countingbox.h"
+#include "depthwindow.h"
+#include "orcomposition.h"
+
+#include <QPainter>
+
+void VeloriaStack::refreshDisplay()
+{
+    if (!hasCurrentImage() || !dirty[currentIndex])
+        return;
+    QImage &display = displayPixmaps[currentIndex];
+    // Shares the image's pixels until something is drawn on top.
+    display = images[currentIndex].convertToFormat(QImage::Format_RGB32);
+    // ORing the layers one by one onto the image gives the same pixels as ORing
+    // their mask onto it, without building the mask.
+    if (marksWithin[currentIndex] || hasMarksWithin(depthOfField))
+        orLayersInto(display, depthOfField);
+    if (cboxShown == 1) {
+        QPainter p(&display);
+        drawCBox(p);
+    }
+    dirty[currentIndex] = false;
+}
+
+void VeloriaStack::orLayersInto(QImage &target, int depth) const
+{
+    const DepthWindow window = depthWindow(currentIndex, depth, int(images.size()));
+    for (int k = window.first; k <= window.last; ++k)
+        orOnto(target, markLayers[k], inkRects[k]);
+}
+
+QImage VeloriaStack::createMask(int depth)
+{
+    QImage mask(imageSize.first, imageSize.second, QImage::Format_RGB32);
+    mask.fill(qRgb(0, 0, 0));
+    if (hasCurrentImage())
+        orLayersInto(mask, depth);
+    return mask;
+}
+
+bool VeloriaStack::hasMarksWithin(int depth)
+{
+    if (!hasCurrentImage())
+        return false;
+    const DepthWindow window = depthWindow(currentIndex, depth, int(images.size()));
+    for (int k = window.first; k <= window.last; ++k) {
+        if (marksWithin[k])
+            return true;
+    }
+    return false;
+}
+
+void VeloriaStack::changeDepth(int depth)
+{
+    depthOfField = depth;
+    setAllDirty();
+    doPaint();
+}
+
+void VeloriaStack::previewDepth(int depth)
+{
+    if (!hasCurrentImage())
+        return;
+    const int committed = depthOfField;
+    dirty[currentIndex] = true;
+    depthOfField = depth;
+    doPaint();
+    // The next repaint of this image goes back to the committed depth.
+    dirty[currentIndex] = true;
+    depthOfField = committed;
+}
+
+void VeloriaStack::resizeCBox(int side)
+{
+    cboxSize = side;
+    setAllDirty();
+    doPaint();
+}
+
+void VeloriaStack::setCBoxState(bool shown)
+{
+    cboxShown = shown ? 1 : 0;
+    setAllDirty();
+    doPaint();
+}
+
+void VeloriaStack::drawCBox(QPainter &p)
+{
+    const CountingBox box(cboxCenter, imageSize, cboxSize);
+    p.setPen(QPen(Qt::red));
+    p.drawPolyline(box.redLines());
+    p.setPen(QPen(Qt::green));
+    p.drawPolyline(box.greenLines());
+}

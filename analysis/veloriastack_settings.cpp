@@ -1,0 +1,138 @@
+// Adding images, the display settings and the resets.
+#include "veloriastack.h"
+
+#include "imageprocessing.h"
+
+void VeloriaStack::addImage(QImage &image)
+{
+    if (imageSize == IntegerPair(-1, -1)) {
+        imageSize = IntegerPair(image.width(), image.height());
+        cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
+        referenceImage = image.copy();
+    }
+    processImage(image);
+    images.append(image);
+    markLayers.append(blankLayer());
+    displayPixmaps.append(blankLayer());
+    dirty.append(true);
+    marksWithin.append(false);
+    marksPerImage.append(0);
+    inkRects.append(QRect());
+    displayImage(int(images.size()) - 1);
+}
+
+void VeloriaStack::addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
+                            bool invert)
+{
+    setDisplayProperties(brightness, channel, contrast, filter, invert);
+    addImage(image);
+}
+
+bool VeloriaStack::displayImage(int index)
+{
+    if (index < 0 || index >= images.size())
+        return false;
+    currentIndex = index;
+    doPaint();
+    return true;
+}
+
+void VeloriaStack::processImage(QImage &image)
+{
+    ::processImage(image, DisplaySettings { brightness, channel, contrast, filter, invert });
+}
+
+void VeloriaStack::reprocessCurrent()
+{
+    if (!hasCurrentImage())
+        return;
+    // Always from the unprocessed first image, so settings never pile up.
+    QImage image = referenceImage.copy();
+    processImage(image);
+    images[currentIndex] = image;
+    dirty[currentIndex] = true;
+    doPaint();
+}
+
+void VeloriaStack::setBrightness(int value)
+{
+    brightness = value;
+    reprocessCurrent();
+}
+
+void VeloriaStack::setChannel(int value)
+{
+    channel = value;
+    reprocessCurrent();
+}
+
+void VeloriaStack::setContrast(bool on)
+{
+    contrast = on ? 1 : 0;
+    reprocessCurrent();
+}
+
+void VeloriaStack::setFilter(int value)
+{
+    filter = value;
+    reprocessCurrent();
+}
+
+void VeloriaStack::setInvert(bool on)
+{
+    invert = on ? 1 : 0;
+    reprocessCurrent();
+}
+
+void VeloriaStack::setDisplayProperties(int brightness, int channel, bool contrast, int filter,
+                                        bool invert)
+{
+    this->brightness = brightness;
+    this->channel = channel;
+    this->contrast = contrast ? 1 : 0;
+    this->filter = filter;
+    this->invert = invert ? 1 : 0;
+}
+
+void VeloriaStack::restoreDefaults()
+{
+    // Unlike construction and clearStack(), the user's "Clear" leaves the
+    // contrast stretch off.
+    invert = 0;
+    brightness = 100;
+    filter = 0;
+    channel = 0;
+    contrast = 0;
+}
+
+void VeloriaStack::settingsDone()
+{
+    emit sendSettings(brightness, channel, contrast != 0, filter, invert != 0);
+    clearStack();
+}
+
+void VeloriaStack::clearStack()
+{
+    images.clear();
+    markLayers.clear();
+    displayPixmaps.clear();
+    dirty.clear();
+    marksWithin.clear();
+    marksPerImage.clear();
+    inkRects.clear();
+    strokeTrace.clear();
+    blank = QImage();
+    referenceImage = QImage();
+    cboxSize = 150;
+    depthOfField = 1;
+    imageSize = IntegerPair(-1, -1);
+    brightness = 100;
+    stackSize = 0;
+    currentIndex = -1;
+    markCount = 0;
+    cboxShown = 1;
+    filter = 0;
+    channel = 0;
+    contrast = 1;
+    invert = 0;
+}
