@@ -83,8 +83,8 @@ void AreaFinder::addSloped(int x1, int y1, int x2, int y2)
 {
     const int dx = x2 - x1;
     const int dy = y2 - y1;
-    const float squaredLength =
-            float(dx * dx) * umPerPixX * umPerPixX + float(dy * dy) * umPerPixY * umPerPixY;
+    const float squaredLength
+        = float(dx * dx) * umPerPixX * umPerPixX + float(dy * dy) * umPerPixY * umPerPixY;
     perimeter = float(perimeter + std::sqrt(double(squaredLength)));
 
     // The far end point of the stepped axis is left out: both end points are

@@ -10,8 +10,7 @@
  * gives the enclosed area. Works in the widget's pixel coordinates; lengths and
  * areas come out in micrometres once the pixel size is set (pixels before).
  */
-class AreaFinder : public QObject
-{
+class AreaFinder : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxRows = 480;

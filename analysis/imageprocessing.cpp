@@ -158,8 +158,8 @@ void rewrite(QImage &image, const std::array<Lookup, 3> &lookup, const std::arra
         for (int x = 0; x < width; ++x) {
             const quint32 pixel = line[x];
             line[x] = 0xff000000u | lookup[Red][componentOf(pixel, source[Red])]
-                    | lookup[Green][componentOf(pixel, source[Green])]
-                    | lookup[Blue][componentOf(pixel, source[Blue])];
+                | lookup[Green][componentOf(pixel, source[Green])]
+                | lookup[Blue][componentOf(pixel, source[Blue])];
         }
     }
 }

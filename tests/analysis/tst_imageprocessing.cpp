@@ -1,0 +1,302 @@
+#include "imageprocessing.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QtTest>
+
+namespace {
+
+// A run of equal pixels: how many, and their colour.
+using Group = QPair<int, QRgb>;
+
+// One image row made of the groups in order; the histograms only count
+// pixels, so a strip is enough to place the stretch bounds exactly.
+QImage strip(const QList<Group> &groups)
+{
+    int width = 0;
+    for (const Group &g : groups)
+        width += g.first;
+    QImage image(width, 1, QImage::Format_RGB32);
+    auto *line = reinterpret_cast<quint32 *>(image.scanLine(0));
+    for (const Group &g : groups)
+        for (int i = 0; i < g.first; ++i)
+            *line++ = g.second;
+    return image;
+}
+
+QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The stored word, alpha included (QImage::pixel() masks alpha in for RGB32).
+quint32 word(const QImage &image, int x, int y = 0)
+{
+    return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
+}
+
+// Distinct words with alpha values other than 255, as an image with an alpha
+// buffer may hold.
+QImage patterned(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = quint32(x * 0x01020304u + y * 0x40302010u);
+    }
+    return image;
+}
+
+constexpr QRgb opaque(int r, int g, int b)
+{
+    return qRgb(r, g, b);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DisplaySettings)
+
+class TestImageProcessing : public QObject {
+    Q_OBJECT
+private slots:
+    void neutralLeavesWordsAndFormat();
+    void anySettingWritesOpaqueAlpha_data();
+    void anySettingWritesOpaqueAlpha();
+    void settingsOnOneColour_data();
+    void settingsOnOneColour();
+    void contrastStretch_data();
+    void contrastStretch();
+    void greyJpegIsProcessedAsRgb();
+    void nullImageStaysNull();
+};
+
+void TestImageProcessing::neutralLeavesWordsAndFormat()
+{
+    const QImage original = patterned(7, 5);
+    QImage image = original;
+    image.detach();
+    processImage(image, DisplaySettings { 100, 0, 0, 0, 0 });
+
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x)
+            QCOMPARE(word(image, x, y), word(original, x, y));
+}
+
+void TestImageProcessing::anySettingWritesOpaqueAlpha_data()
+{
+    QTest::addColumn<DisplaySettings>("settings");
+    QTest::newRow("contrast") << DisplaySettings { 100, 0, 1, 0, 0 };
+    QTest::newRow("channel red") << DisplaySettings { 100, 1, 0, 0, 0 };
+    QTest::newRow("channel out of range") << DisplaySettings { 100, 7, 0, 0, 0 };
+    QTest::newRow("brightness 99") << DisplaySettings { 99, 0, 0, 0, 0 };
+    QTest::newRow("filter green") << DisplaySettings { 100, 0, 0, 2, 0 };
+    QTest::newRow("filter out of range") << DisplaySettings { 100, 0, 0, -1, 0 };
+    QTest::newRow("invert") << DisplaySettings { 100, 0, 0, 0, 1 };
+}
+
+void TestImageProcessing::anySettingWritesOpaqueAlpha()
+{
+    QFETCH(DisplaySettings, settings);
+    const QImage original = patterned(9, 8);
+    QImage image = original.copy();
+    processImage(image, settings);
+
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(word(image, x, y) >> 24, 0xffu);
+    // Settings that select nothing still keep the colours.
+    if (settings.channel == 7 || settings.filter == -1)
+        QCOMPARE(word(image, 3, 2) & 0xffffffu, word(original, 3, 2) & 0xffffffu);
+}
+
+void TestImageProcessing::settingsOnOneColour_data()
+{
+    // Contrast off throughout: each row checks one step of the pixel rule on
+    // a colour whose result is worked out by hand.
+    QTest::addColumn<DisplaySettings>("settings");
+    QTest::addColumn<QRgb>("input");
+    QTest::addColumn<QRgb>("expected");
+
+    QTest::newRow("brightness 150 saturates 200")
+        << DisplaySettings { 150, 0, 0, 0, 0 } << opaque(200, 100, 0) << opaque(255, 150, 0);
+    QTest::newRow("brightness 20 takes 255 to 51")
+        << DisplaySettings { 20, 0, 0, 0, 0 } << opaque(255, 100, 7) << opaque(51, 20, 1);
+    QTest::newRow("brightness beyond the slider")
+        << DisplaySettings { 300, 0, 0, 0, 0 } << opaque(50, 100, 0) << opaque(150, 255, 0);
+    QTest::newRow("negative brightness clamps to black")
+        << DisplaySettings { -50, 0, 0, 0, 0 } << opaque(50, 100, 255) << opaque(0, 0, 0);
+    // 53/100 in single precision lies below 0.53 (double gives 53); the
+    // single-precision product 100 * 0.29f rounds up to 29 (double gives 28).
+    QTest::newRow("brightness factor in single precision")
+        << DisplaySettings { 53, 0, 0, 0, 0 } << opaque(100, 200, 0) << opaque(52, 105, 0);
+    QTest::newRow("brightness product in single precision")
+        << DisplaySettings { 29, 0, 0, 0, 0 } << opaque(100, 200, 0) << opaque(29, 58, 0);
+
+    QTest::newRow("channel red") << DisplaySettings { 100, 1, 0, 0, 0 } << opaque(10, 20, 30)
+                                 << opaque(10, 10, 10);
+    QTest::newRow("channel green")
+        << DisplaySettings { 100, 2, 0, 0, 0 } << opaque(10, 20, 30) << opaque(20, 20, 20);
+    QTest::newRow("channel blue") << DisplaySettings { 100, 3, 0, 0, 0 } << opaque(10, 20, 30)
+                                  << opaque(30, 30, 30);
+
+    QTest::newRow("filter red on white")
+        << DisplaySettings { 100, 0, 0, 1, 0 } << opaque(255, 255, 255) << opaque(255, 204, 204);
+    QTest::newRow("filter green on white")
+        << DisplaySettings { 100, 0, 0, 2, 0 } << opaque(255, 255, 255) << opaque(204, 255, 204);
+    QTest::newRow("filter blue on white")
+        << DisplaySettings { 100, 0, 0, 3, 0 } << opaque(255, 255, 255) << opaque(204, 204, 255);
+    QTest::newRow("filter truncates")
+        << DisplaySettings { 100, 0, 0, 1, 0 } << opaque(9, 7, 1) << opaque(9, 5, 0);
+    QTest::newRow("filter red and invert on white")
+        << DisplaySettings { 100, 0, 0, 1, 1 } << opaque(255, 255, 255) << opaque(0, 51, 51);
+    QTest::newRow("invert") << DisplaySettings { 100, 0, 0, 0, 1 } << opaque(10, 20, 30)
+                            << opaque(245, 235, 225);
+
+    // The order of the steps: brightness and its clamp before the filter
+    // (filter first would give 102), channel before brightness.
+    QTest::newRow("brightness before filter")
+        << DisplaySettings { 50, 0, 0, 1, 0 } << opaque(255, 255, 255) << opaque(127, 101, 101);
+    QTest::newRow("all but contrast")
+        << DisplaySettings { 150, 1, 0, 1, 1 } << opaque(200, 0, 90) << opaque(0, 51, 51);
+}
+
+void TestImageProcessing::settingsOnOneColour()
+{
+    QFETCH(DisplaySettings, settings);
+    QFETCH(QRgb, input);
+    QFETCH(QRgb, expected);
+    QImage image = filled(3, 2, input);
+    processImage(image, settings);
+
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(QColor(QRgb(word(image, x, y))), QColor(expected));
+}
+
+void TestImageProcessing::contrastStretch_data()
+{
+    // Pixels are checked at the index of the first pixel of a group.
+    QTest::addColumn<QList<Group>>("groups");
+    QTest::addColumn<DisplaySettings>("settings");
+    QTest::addColumn<QList<int>>("probes");
+    QTest::addColumn<QList<QRgb>>("expected");
+
+    const DisplaySettings stretchOnly { 100, 0, 1, 0, 0 };
+
+    QTest::newRow("uniform image above the threshold turns black")
+        << QList<Group> { { 51, opaque(40, 128, 250) } } << stretchOnly << QList<int> { 0 }
+        << QList<QRgb> { opaque(0, 0, 0) };
+    QTest::newRow("50 pixels set no bound: non-zero levels saturate")
+        << QList<Group> { { 50, opaque(0, 1, 77) } } << stretchOnly << QList<int> { 0 }
+        << QList<QRgb> { opaque(0, 255, 255) };
+    QTest::newRow("50 pixels of one level among others set no bound")
+        << QList<Group> { { 50, opaque(9, 9, 9) }, { 51, opaque(30, 30, 30) } } << stretchOnly
+        << QList<int> { 0, 50 } << QList<QRgb> { opaque(0, 0, 0), opaque(0, 0, 0) };
+    QTest::newRow("only level 0 above the threshold")
+        << QList<Group> { { 60, opaque(0, 0, 0) }, { 4, opaque(3, 0, 1) } } << stretchOnly
+        << QList<int> { 0, 60 } << QList<QRgb> { opaque(0, 0, 0), opaque(255, 0, 255) };
+    // Level 0 is well populated but the low bound is the next such level.
+    QTest::newRow("level 0 never sets the low bound")
+        << QList<Group> { { 51, opaque(0, 0, 0) }, { 51, opaque(100, 100, 100) },
+               { 51, opaque(200, 200, 200) }, { 5, opaque(150, 150, 150) } }
+        << stretchOnly << QList<int> { 0, 51, 102, 153 }
+        << QList<QRgb> { opaque(0, 0, 0), opaque(0, 0, 0), opaque(255, 255, 255),
+               opaque(127, 127, 127) };
+    QTest::newRow("components stretch independently")
+        << QList<Group> { { 51, opaque(10, 100, 0) }, { 51, opaque(200, 150, 60) },
+               { 8, opaque(105, 140, 61) } }
+        << stretchOnly << QList<int> { 0, 51, 102 }
+        << QList<QRgb> { opaque(0, 0, 0), opaque(255, 255, 0), opaque(127, 204, 255) };
+
+    // lo 10, hi 200: 250 stretches to 322 and is only clamped after the
+    // brightness, so it comes out as 161, not 127.
+    const QList<Group> lo10hi200 { { 51, opaque(10, 10, 10) }, { 51, opaque(200, 200, 200) },
+        { 1, opaque(250, 250, 250) }, { 7, opaque(100, 100, 100) } };
+    QTest::newRow("stretch beyond 255 clamped after brightness")
+        << lo10hi200 << DisplaySettings { 50, 0, 1, 0, 0 } << QList<int> { 0, 51, 102, 103 }
+        << QList<QRgb> { opaque(0, 0, 0), opaque(127, 127, 127), opaque(161, 161, 161),
+               opaque(60, 60, 60) };
+    QTest::newRow("brightness 100 still clamps the stretch")
+        << lo10hi200 << stretchOnly << QList<int> { 0, 51, 102, 103 }
+        << QList<QRgb> { opaque(0, 0, 0), opaque(255, 255, 255), opaque(255, 255, 255),
+               opaque(120, 120, 120) };
+    // (5 - 10) * 255 / 190 is -6 when truncated toward zero (-7 if floored);
+    // a negative brightness makes the sign visible.
+    QTest::newRow("stretch below the low bound truncates toward zero")
+        << QList<Group> { { 51, opaque(10, 10, 10) }, { 51, opaque(200, 200, 200) },
+               { 1, opaque(5, 5, 5) } }
+        << DisplaySettings { -100, 0, 1, 0, 0 } << QList<int> { 102 }
+        << QList<QRgb> { opaque(6, 6, 6) };
+
+    // Green runs 20..220; red and blue are uniform, and their own stretch
+    // would make everything black or white.
+    QTest::newRow("channel green copies the stretched green")
+        << QList<Group> { { 51, opaque(50, 20, 7) }, { 51, opaque(50, 220, 7) },
+               { 8, opaque(50, 120, 7) } }
+        << DisplaySettings { 100, 2, 1, 0, 0 } << QList<int> { 0, 51, 102 }
+        << QList<QRgb> { opaque(0, 0, 0), opaque(255, 255, 255), opaque(127, 127, 127) };
+}
+
+void TestImageProcessing::contrastStretch()
+{
+    QFETCH(QList<Group>, groups);
+    QFETCH(DisplaySettings, settings);
+    QFETCH(QList<int>, probes);
+    QFETCH(QList<QRgb>, expected);
+    QImage image = strip(groups);
+    processImage(image, settings);
+
+    for (int i = 0; i < probes.size(); ++i) {
+        const QRgb got = word(image, probes[i]);
+        QCOMPARE(got >> 24, 0xffu);
+        QCOMPARE(QColor(got), QColor(expected[i]));
+    }
+}
+
+void TestImageProcessing::greyJpegIsProcessedAsRgb()
+{
+    QImage source(32, 16, QImage::Format_Grayscale8);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            source.scanLine(y)[x] = uchar(x * 8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(source.save(&buffer, "JPEG", 95));
+
+    QImage decoded;
+    QVERIFY(decoded.loadFromData(bytes, "JPEG"));
+    QCOMPARE(decoded.format(), QImage::Format_Grayscale8);
+
+    QImage image = decoded;
+    processImage(image, DisplaySettings { 100, 0, 0, 0, 1 });
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(image.size(), decoded.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int inverted = 255 - decoded.constScanLine(y)[x];
+            QCOMPARE(word(image, x, y), 0xff000000u | qRgb(inverted, inverted, inverted));
+        }
+    }
+
+    // Nothing to do: the decoded image is left as it came.
+    QImage untouched = decoded;
+    processImage(untouched, DisplaySettings { 100, 0, 0, 0, 0 });
+    QCOMPARE(untouched.format(), QImage::Format_Grayscale8);
+}
+
+void TestImageProcessing::nullImageStaysNull()
+{
+    QImage image;
+    processImage(image, DisplaySettings { 50, 1, 1, 1, 1 });
+    QVERIFY(image.isNull());
+}
+
+QTEST_GUILESS_MAIN(TestImageProcessing)
+#include "tst_imageprocessing.moc"
