@@ -37,14 +37,16 @@ struct ByteRange {
 // Where everything lies in one stack file; made by readLayout().
 struct Layout {
     bool ok = false; // false: the file is refused, see error
-    QString error;   // why, as a sentence for the user (empty when ok)
+    QString error; // why, as a sentence for the user (empty when ok)
     bool hasNeighbors = false;
     int imageCount = 0; // n, the stack's own images
     int indexLines = 0; // m: n, or n + 8 with neighbour images
     qsizetype fileSize = 0;
     qsizetype imageDataStart = 0; // file offset of the first byte after the index
-    int endOfStackData = 0;       // counted from imageDataStart
-    QVector<int> imageOffsets;    // m offsets, counted from imageDataStart
+    int endOfStackData = 0; // counted from imageDataStart
+    // Counted from imageDataStart; m + 1 elements, the last 0, shared with
+    // StackInfo::imageOffsets.
+    QVector<int> imageOffsets;
 
     // Byte range of image j (0 .. m - 1); image n - 1 ends at the end of the
     // stack data, image m - 1 at the end of the file. Empty for any other j
@@ -73,7 +75,7 @@ QImage decodePreview(const QByteArray &file, const Layout &layout);
 // The eight neighbour images in file order (top-left, top, top-right, left,
 // right, bottom-left, bottom, bottom-right), then preview; empty without the
 // neighbour marker. An image that does not decode is a null image in its place.
-QVector<QImage> decodeNeighbors(const QByteArray &file, const Layout &layout,
-                                const QImage &preview);
+QVector<QImage> decodeNeighbors(
+    const QByteArray &file, const Layout &layout, const QImage &preview);
 
 } // namespace StackFile

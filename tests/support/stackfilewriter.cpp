@@ -15,8 +15,8 @@ QByteArray number(float value)
 
 int writtenImageCount(const StackFileContents &contents)
 {
-    if (contents.imageCount >= 0)
-        return contents.imageCount;
+    if (contents.imageCount)
+        return *contents.imageCount;
     return int(contents.jpegs.size()) - (contents.neighbors ? 8 : 0);
 }
 
@@ -39,8 +39,8 @@ QVector<QByteArray> headerLines(const StackFileContents &c)
         number(c.objective) + ' ' + number(c.optivar) + ' ' + number(c.numAperture),
         c.cameraName,
         c.opticsName,
-        QByteArray::number(c.headerPair.first) + ' ' + QByteArray::number(c.headerPair.second)
-                + ' ' + number(c.pixResX) + ' ' + number(c.pixResY),
+        QByteArray::number(c.headerPair.first) + ' ' + QByteArray::number(c.headerPair.second) + ' '
+            + number(c.pixResX) + ' ' + number(c.pixResY),
         number(c.xPos) + ' ' + number(c.yPos),
         QByteArray::number(writtenImageCount(c)),
     };

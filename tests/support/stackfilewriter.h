@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 // Everything that goes into one stack file. The defaults make a well-formed
 // file from the images alone; the overrides below let a test write odd ones.
 struct StackFileContents {
@@ -25,17 +27,17 @@ struct StackFileContents {
     float pixResY = 0.17f;
     float xPos = 123456.0f;
     float yPos = 65432.0f;
-    QVector<float> zPositions;  // one per JPEG; missing ones are 10 * index
-    QVector<QByteArray> jpegs;  // the n stack images, then, with neighbors, 8 more
-    bool neighbors = false;     // if true and firstWord does not start with "N", "N" is prefixed
-    QByteArray lineEnd = "\n";  // ends every header and index line
+    QVector<float> zPositions; // one per JPEG; missing ones are 10 * index
+    QVector<QByteArray> jpegs; // the n stack images, then, with neighbors, 8 more
+    bool neighbors = false; // if true and firstWord does not start with "N", "N" is prefixed
+    QByteArray lineEnd = "\n"; // ends every header and index line
 
     // Overrides for odd files.
-    int imageCount = -1;            // line 10; -1: jpegs.size(), less 8 with neighbors
+    std::optional<int> imageCount; // line 10; unset: jpegs.size(), less 8 with neighbors
     QVector<QByteArray> headerLines; // non-empty: these lines (each + lineEnd) instead of the ten
-    QVector<qint64> offsets;        // non-empty: written in the index instead of the true offsets
+    QVector<qint64> offsets; // non-empty: written in the index instead of the true offsets
     QVector<QByteArray> indexLines; // non-empty: these lines (each + lineEnd) instead of the index
-    QByteArray trailer;             // bytes appended after the last image
+    QByteArray trailer; // bytes appended after the last image
 };
 
 // The ten header lines, each ended by lineEnd.
