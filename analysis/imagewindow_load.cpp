@@ -1,0 +1,113 @@
+#include "imagewindow.h"
+
+#include "plainmessage.h"
+#include "statwindow.h"
+#include "veloriastack.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <algorithm>
+
+void ImageWindow::loadTemp()
+{
+    veloriaStack->clearStack();
+    stackFile.setFileName(veloriaStack->tempFile);
+    if (stackFile.exists() && stackFile.open(QIODevice::ReadOnly) && readStack()) {
+        connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
+        veloriaStack->addImage(previewImage);
+        show();
+    }
+    statWindow->show();
+}
+
+// Reads the whole file, its header and index, the preview and the neighbour
+// images. The file stays open for the timed load.
+bool ImageWindow::readStack()
+{
+    stackBuffer = stackFile.readAll();
+    stackLayout = StackFile::readLayout(stackBuffer, stackInfo);
+    if (!stackLayout.ok) {
+        refuseStack(stackLayout.error);
+        return false;
+    }
+    stackCursor = stackLayout.imageDataStart;
+    endOfStackData = stackLayout.endOfStackData;
+
+    const int n = stackInfo.imageCount;
+    stackSlider->setMaximum(n - 1);
+    // A depth of field below 1 would hide the marks of the image itself.
+    depthSlider->setMaximum(std::max(1, n / 2 - 1));
+
+    previewImage = StackFile::decodePreview(stackBuffer, stackLayout);
+    if (stackLayout.hasNeighbors)
+        neighborImages = StackFile::decodeNeighbors(stackBuffer, stackLayout, previewImage);
+    return true;
+}
+
+void ImageWindow::refuseStack(const QString &reason)
+{
+    stackBuffer.clear();
+    stackFile.close();
+    show();
+    showPlainMessage(this, QMessageBox::Warning, tr("Stack file not readable"),
+                     tr("The stack file %1 cannot be read: %2")
+                             .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
+}
+
+void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
+{
+    loadBrightness = b;
+    loadChannel = ch;
+    loadContrast = c;
+    loadFilter = f;
+    loadInvert = in;
+    loadCounter = 0;
+    loadTimer = new QTimer(this);
+    connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
+    loadTimer->start(0);
+}
+
+void ImageWindow::getSingleJPEG()
+{
+    const int n = stackInfo.imageCount;
+    if (loadCounter >= n - 1) {
+        // Also ends a load that has no images at all.
+        if (loadCounter == n - 1)
+            addDecodedImage(loadCounter);
+        finishLoad();
+    } else {
+        addDecodedImage(loadCounter);
+        stackSlider->setValue(loadCounter);
+    }
+    ++loadCounter;
+}
+
+void ImageWindow::addDecodedImage(int index)
+{
+    // Bytes that do not decode leave the previous image in place, which is
+    // added again. The stack widget processes what it is given in place, so it
+    // gets its own copy and decodedImage stays as it was decoded.
+    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index);
+    if (!image.isNull())
+        decodedImage = image;
+    QImage added = decodedImage;
+    veloriaStack->addImage(added, loadBrightness, loadChannel, loadContrast, loadFilter,
+                           loadInvert);
+}
+
+void ImageWindow::finishLoad()
+{
+    loadTimer->stop();
+    stackBuffer = QByteArray();
+    decodedImage = QImage();
+    stackFile.close();
+    connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,
+            Qt::UniqueConnection);
+    stackSlider->setValue(0);
+    relZLabel->setText(QStringLiteral("0.0"));
+    veloriaStack->zZero = stackInfo.zPositions.value(0);
+    emit infoFromStack(stackInfo);
+    emit pixRes(stackInfo.pixResX, stackInfo.pixResY);
+    loadCounter = 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QDir;
+
+// The remembered location of saved stacks (".jpgprefs" in the home folder) and
+// the names inside a saved stack folder.
+namespace JpgPrefs {
+
+QString prefsPath();
+
+// The file's first line as it stands, line end included if the file has one.
+// False if the file does not exist; location is empty if it will not open.
+bool readLocation(QString &location);
+
+// Writes location as 8-bit text with no line end; silent if it will not open.
+void writeLocation(const QString &location);
+
+// A stack name as a single folder name: "/" and "\" become "_", and a name
+// that would mean this folder or the one above ("", ".", "..") is spelled
+// with "_" in place of each point, so a saved stack never lands outside "jpgs".
+QString safeFolderName(const QString &stackName);
+
+// Image index 0 is saved as "1.jpg".
+QString imageFileName(int index);
+
+// True when the folder's visible entries are as many as the stack has images.
+bool holdsSavedStack(const QDir &folder, int imageCount);
+
+} // namespace JpgPrefs

@@ -1,0 +1,69 @@
+#include "neighborstretch.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace NeighborStretch {
+
+namespace {
+
+constexpr int wellPopulated = 50;
+
+int stretched(int value, const Bounds &bounds)
+{
+    // Integer division truncates toward zero before the clamp.
+    return std::clamp((value - bounds.low) * 255 / bounds.range, 0, 255);
+}
+
+} // namespace
+
+std::array<Histogram, 3> histograms(const QImage &image)
+{
+    std::array<Histogram, 3> result {};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ++result[0][qRed(pixel)];
+            ++result[1][qGreen(pixel)];
+            ++result[2][qBlue(pixel)];
+        }
+    }
+    return result;
+}
+
+Bounds boundsOf(const Histogram &histogram)
+{
+    Bounds bounds;
+    for (int level = 1; level < 256; ++level) {
+        if (histogram[level] > wellPopulated) {
+            bounds.low = level;
+            break;
+        }
+    }
+    for (int level = 255; level >= 0; --level) {
+        if (histogram[level] > wellPopulated) {
+            bounds.high = level;
+            break;
+        }
+    }
+    bounds.range = bounds.high == bounds.low ? 1 : bounds.high - bounds.low;
+    return bounds;
+}
+
+void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds &blue,
+             int maxWidth, int maxHeight)
+{
+    const int width = std::min(image.width(), maxWidth);
+    const int height = std::min(image.height(), maxHeight);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            line[x] = qRgb(stretched(qRed(pixel), red), stretched(qGreen(pixel), green),
+                           stretched(qBlue(pixel), blue));
+        }
+    }
+}
+
+} // namespace NeighborStretch

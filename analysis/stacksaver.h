@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+// Saving what the stack display shows, without marks or box, as JPEG files.
+// The dialogs and messages are modal over parent.
+namespace StackSaver {
+
+// The JPEG writer's own default quality.
+constexpr int defaultQuality = -1;
+
+// Asks for a file name and writes image there; false if the dialog was
+// cancelled or the write failed.
+bool saveImage(QWidget *parent, const QImage &image);
+
+// Writes every image as 1.jpg, 2.jpg, ... into <location>/jpgs/<stack name>,
+// asking for the location the first time (it is remembered in ".jpgprefs").
+// A folder that already holds as many entries as the stack has images is
+// taken as saved and left alone.
+void saveStack(QWidget *parent, const QString &stackName, const QVector<QImage> &images);
+
+} // namespace StackSaver
