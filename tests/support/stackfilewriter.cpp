@@ -5,12 +5,17 @@
 #include <QFile>
 #include <QPainter>
 
+#include <charconv>
+
 namespace {
 
 QByteArray number(float value)
 {
-    // Nine significant digits bring every float back unchanged.
-    return QByteArray::number(double(value), 'g', 9);
+    // The shortest text that reads back as the same float: "0.95", not
+    // "0.949999988".
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return QByteArray(text, end.ptr - text);
 }
 
 int writtenImageCount(const StackFileContents &contents)

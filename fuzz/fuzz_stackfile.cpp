@@ -1,0 +1,114 @@
+// Feeds arbitrary bytes to the stack file reader: the whole-file layout, the
+// decoding of every image range, and the main window's 500-byte header scan.
+// The number scans are also checked against the C library's sscanf.
+
+#include "stackfile.h"
+#include "stackfile_scan.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "fuzz_stackfile: %s\n", what);
+        std::abort();
+    }
+}
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+void checkLayout(const QByteArray &file, const StackFile::Layout &layout)
+{
+    if (!layout.ok) {
+        check(!layout.error.isEmpty(), "a refused file without a reason");
+        check(layout.range(0).length == 0, "a refused file with an image range");
+        return;
+    }
+    check(layout.imageCount >= 2, "a stack of fewer than two images accepted");
+    check(layout.indexLines == layout.imageCount + (layout.hasNeighbors ? 8 : 0),
+        "index size does not follow the image count");
+    qsizetype next = layout.imageDataStart + layout.imageOffsets.at(0);
+    for (int j = 0; j < layout.indexLines; ++j) {
+        const StackFile::ByteRange range = layout.range(j);
+        check(range.begin == next, "image ranges are not back to back");
+        check(range.length >= 0 && range.begin >= 0 && range.begin + range.length <= file.size(),
+            "image range outside the file");
+        next = range.begin + range.length;
+        StackFile::decodeImage(file, layout, j);
+    }
+    check(next == file.size(), "the last image does not end at the end of the file");
+    const StackFile::ByteRange last = layout.range(layout.imageCount - 1);
+    check(last.begin + last.length == layout.imageDataStart + layout.endOfStackData,
+        "the last stack image does not end at the end of the stack data");
+    const QImage preview = StackFile::decodePreview(file, layout);
+    const QVector<QImage> neighbors = StackFile::decodeNeighbors(file, layout, preview);
+    check(neighbors.size() == (layout.hasNeighbors ? 9 : 0), "wrong number of neighbour images");
+}
+
+// Our scan of one number against sscanf on a terminated copy of the same bytes.
+void checkNumbers(const uint8_t *data, size_t size)
+{
+    const std::vector<char> bytes(data, data + std::min<size_t>(size, 64));
+    std::vector<char> terminated = bytes;
+    terminated.push_back('\0');
+
+    float expectedFloat = 0.0f, actualFloat = 0.0f;
+    int used = -1;
+    const bool cFloat = std::sscanf(terminated.data(), "%f%n", &expectedFloat, &used) == 1;
+    StackFile::ScanCursor floats(bytes.data(), bytes.data() + bytes.size());
+    check(floats.readFloat(&actualFloat) == cFloat, "%f accepts differently from sscanf");
+    if (cFloat) {
+        check(std::memcmp(&expectedFloat, &actualFloat, sizeof(float)) == 0,
+            "%f value differs from sscanf");
+        check(floats.position() - bytes.data() == used, "%f length differs from sscanf");
+    }
+
+    int expectedInt = 0, actualInt = 0;
+    used = -1;
+    const bool cInt = std::sscanf(terminated.data(), "%i%n", &expectedInt, &used) == 1;
+    StackFile::ScanCursor ints(bytes.data(), bytes.data() + bytes.size());
+    check(ints.readInt(&actualInt) == cInt, "%i accepts differently from sscanf");
+    if (cInt) {
+        check(expectedInt == actualInt, "%i value differs from sscanf");
+        check(ints.position() - bytes.data() == used, "%i length differs from sscanf");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The JPEG reader is a plugin, and plugins are found through the
+    // application object.
+    static QCoreApplication app(*argc, *argv);
+    std::setlocale(LC_ALL, "C");
+    qInstallMessageHandler(quiet);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // No copy: the sanitizer then sees any read past the fuzzer's bytes.
+    const QByteArray file
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    StackInfo info;
+    checkLayout(file, StackFile::readLayout(file, info));
+
+    const size_t blockSize = std::min<size_t>(size, StackFile::HeaderBlockSize);
+    const std::vector<char> block(data, data + blockSize);
+    StackInfo header;
+    StackFile::scanHeader(block.data(), qsizetype(block.size()), header);
+
+    checkNumbers(data, size);
+    return 0;
+}
