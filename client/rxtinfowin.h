@@ -1,17 +1,24 @@
 #pragma once
 
+#include "ui_rxtinfowin.h"
+
 #include <QDialog>
 #include <QString>
 
-// The slide information dialog (skeleton).
-class rxtInfoWin : public QDialog
-{
+// Shows the slide database's record of one slide (strain, cutting plane, age,
+// sex, body and brain weight, celloidin ID) in a read-only text field.
+class rxtInfoWin : public QDialog, public Ui::rxtInfoWin {
     Q_OBJECT
 public:
     explicit rxtInfoWin(QWidget *parent = nullptr, const char *name = nullptr, bool modal = false,
-                        Qt::WindowFlags fl = {});
+        Qt::WindowFlags fl = {});
+
+    QString slide;
 
 public slots:
-    virtual void setInfo(QString slide);
+    virtual void setInfo(QString s);
     virtual void fetchInfo();
+
+protected slots:
+    virtual void languageChange();
 };

@@ -1,0 +1,111 @@
+#include "slidedatabase.h"
+
+#include "settings.h"
+
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+QString &driverName()
+{
+    static QString name = QStringLiteral("QMYSQL");
+    return name;
+}
+
+// Where the server is reached besides its host: an optional port and an
+// optional Unix socket, both unset by default (the driver's own defaults).
+struct Route {
+    int port = 0;
+    QString socket;
+};
+
+Route route()
+{
+    const QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+    Route r;
+    r.port = store.value(QStringLiteral("database/port"), 0).toInt();
+    r.socket = store.value(QStringLiteral("database/socket")).toString();
+    return r;
+}
+
+void warn(const QString &text)
+{
+    qWarning("%s", qUtf8Printable(text));
+}
+
+} // namespace
+
+SlideDatabase::SlideDatabase()
+{
+    // Dropping the closed registration left by the last look-up first keeps
+    // the toolkit from warning about a duplicate connection every time.
+    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    m_db = QSqlDatabase::addDatabase(driverName(), name);
+    if (!m_db.isValid()) {
+        warn(QStringLiteral("Failed to connect to driver"));
+        return;
+    }
+    const QString password = Settings::slideDbPassword();
+    m_db.setDatabaseName(QStringLiteral("rxtfp3"));
+    m_db.setUserName(Settings::slideDbUser());
+    m_db.setPassword(password);
+    m_db.setHostName(Settings::slideDbHost());
+    const Route r = route();
+    if (r.port > 0)
+        m_db.setPort(r.port);
+    if (!r.socket.isEmpty())
+        m_db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + r.socket);
+    m_open = m_db.open();
+    if (!m_open) {
+        const QSqlError error = m_db.lastError();
+        warn(scrubbed(
+            QStringLiteral("Failed to open RXT database: ") + error.driverText(), password));
+        warn(scrubbed(error.databaseText(), password));
+    }
+}
+
+SlideDatabase::~SlideDatabase()
+{
+    if (m_db.isValid())
+        m_db.close();
+}
+
+std::optional<QStringList> SlideDatabase::lastRow(
+    const QString &sql, const QStringList &values) const
+{
+    std::optional<QStringList> last;
+    QSqlQuery query(m_db);
+    if (!query.prepare(sql))
+        return last;
+    for (const QString &value : values)
+        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
+    if (!query.exec() || !query.isActive())
+        return last;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i)
+            row << query.value(i).toString();
+        last = row;
+    }
+    return last;
+}
+
+QString SlideDatabase::scrubbed(QString text, const QString &secret)
+{
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("********"));
+    return text;
+}
+
+void SlideDatabase::setDriverNameForTests(const QString &driver)
+{
+    driverName() = driver;
+}

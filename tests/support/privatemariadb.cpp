@@ -1,0 +1,171 @@
+#include "privatemariadb.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QString env(const char *name)
+{
+    return QString::fromUtf8(qgetenv(name));
+}
+
+// The program reads its settings through a QSettings of its own on the same
+// file; in one process both see every change at once.
+void setProgramSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
+    settings.sync();
+}
+
+void writeRoute(const QString &host, int port, const QString &socket)
+{
+    setProgramSetting(QStringLiteral("database/host"), host);
+    setProgramSetting(QStringLiteral("database/port"), port > 0 ? QVariant(port) : QVariant());
+    setProgramSetting(
+        QStringLiteral("database/socket"), socket.isEmpty() ? QVariant() : QVariant(socket));
+}
+
+} // namespace
+
+PrivateMariaDb::PrivateMariaDb()
+    : m_socket(env("ZELVA_TEST_DB_SOCKET")), m_port(env("ZELVA_TEST_DB_PORT").toInt()),
+      m_user(env("ZELVA_TEST_DB_USER")), m_password(env("ZELVA_DB_PASSWORD")),
+      m_connection(QStringLiteral("privatemariadb-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    if (m_user.isEmpty())
+        m_user = QStringLiteral("pallix");
+    if (m_socket.isEmpty() || m_password.isEmpty()) {
+        m_why = QStringLiteral("ZELVA_TEST_DB_SOCKET and ZELVA_DB_PASSWORD are not set "
+                               "(source scripts/lib/mariadb.sh and run zelva_mariadb_start DIR)");
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
+    if (!db.isValid()) {
+        m_why = QStringLiteral("Qt's MySQL driver (QMYSQL) is not installed");
+        return;
+    }
+    db.setDatabaseName(QStringLiteral("rxtfp3"));
+    db.setUserName(m_user);
+    db.setPassword(m_password);
+    db.setHostName(QStringLiteral("localhost"));
+    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + m_socket);
+    if (!db.open()) {
+        m_why
+            = QStringLiteral("cannot reach the server on %1: %2")
+                  .arg(m_socket, db.lastError().text().replace(m_password, QStringLiteral("***")));
+        return;
+    }
+    m_available = true;
+}
+
+PrivateMariaDb::~PrivateMariaDb()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void PrivateMariaDb::pointAtSocket() const
+{
+    writeRoute(QStringLiteral("localhost"), 0, m_socket);
+}
+
+void PrivateMariaDb::pointAtPort() const
+{
+    writeRoute(QStringLiteral("127.0.0.1"), m_port, QString());
+}
+
+void PrivateMariaDb::pointAtDeadSocket() const
+{
+    writeRoute(QStringLiteral("localhost"), 0, m_deadDir.filePath(QStringLiteral("nothing.sock")));
+}
+
+void PrivateMariaDb::setUser(const QString &user) const
+{
+    setProgramSetting(QStringLiteral("database/user"), user.isNull() ? QVariant() : QVariant(user));
+}
+
+bool PrivateMariaDb::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+void PrivateMariaDb::isolateSettings(const QString &folder)
+{
+    qputenv("XDG_CONFIG_HOME", folder.toLocal8Bit());
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QMutex captureMutex;
+QStringList captured;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&captureMutex);
+    captured << message;
+}
+
+} // namespace
+
+ConsoleCapture::ConsoleCapture()
+{
+    clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList ConsoleCapture::all() const
+{
+    QMutexLocker lock(&captureMutex);
+    return captured;
+}
+
+QStringList ConsoleCapture::program() const
+{
+    QStringList result;
+    for (const QString &message : all()) {
+        if (!message.startsWith(QLatin1String("QSql")))
+            result << message;
+    }
+    return result;
+}
+
+bool ConsoleCapture::anyContains(const QString &text) const
+{
+    for (const QString &message : all()) {
+        if (message.contains(text))
+            return true;
+    }
+    return false;
+}
+
+void ConsoleCapture::clear()
+{
+    QMutexLocker lock(&captureMutex);
+    captured.clear();
+}

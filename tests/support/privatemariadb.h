@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <QtGlobal>
+
+/*!
+    The private MariaDB server of a test run, as scripts/lib/mariadb.sh
+    started it and described it in the environment (ZELVA_TEST_DB_SOCKET,
+    ZELVA_TEST_DB_PORT, ZELVA_TEST_DB_USER, ZELVA_DB_PASSWORD).
+
+    Points the program's slide-database settings at the server (or at a
+    socket where nothing listens) and adds or removes rows through a
+    connection of its own, so the program's default connection is left alone.
+    The server is shared by every suite running at the same time: tests use
+    slide names of their own and never stop it.
+*/
+class PrivateMariaDb {
+public:
+    PrivateMariaDb();
+    ~PrivateMariaDb();
+
+    //! True when the environment names a server and it accepts the test user.
+    bool isAvailable() const { return m_available; }
+    //! Why isAvailable() is false, for the skip or failure message.
+    QString whyUnavailable() const { return m_why; }
+    //! The slide-database password the program is given.
+    QString password() const { return m_password; }
+
+    //! Program settings: host "localhost" through the server's socket.
+    void pointAtSocket() const;
+    //! Program settings: host "127.0.0.1" and the server's loopback port.
+    void pointAtPort() const;
+    //! Program settings: a socket in an empty folder, where nothing listens.
+    void pointAtDeadSocket() const;
+    //! Program settings: the user name (the default "pallix" when null).
+    void setUser(const QString &user) const;
+
+    //! Runs one statement with bound values on the handle's own connection.
+    bool exec(const QString &sql, const QVariantList &values = {}) const;
+
+    //! Makes the program keep its settings in folder, away from the user's
+    //! own; call before anything reads a setting.
+    static void isolateSettings(const QString &folder);
+
+private:
+    bool m_available = false;
+    QString m_why;
+    QString m_socket;
+    int m_port = 0;
+    QString m_user;
+    QString m_password;
+    QString m_connection;
+    QTemporaryDir m_deadDir;
+};
+
+/*!
+    Captures what is written to the console while it lives (warnings and
+    debug output alike), in order.
+*/
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+
+    //! Every captured message, the toolkit's own included.
+    QStringList all() const;
+    //! The messages of the program: all but the SQL module's own diagnostics.
+    QStringList program() const;
+    //! True when any captured message contains text.
+    bool anyContains(const QString &text) const;
+    void clear();
+};
+
+//! Skips the test when the private server is missing; under CI (CI=true) it
+//! must be there, so the test fails instead.
+#define ZELVA_REQUIRE_MARIADB(db)                                                                  \
+    do {                                                                                           \
+        if (!(db).isAvailable()) {                                                                 \
+            if (qgetenv("CI") == "true")                                                           \
+                QFAIL(qPrintable(                                                                  \
+                    QStringLiteral("MariaDB is needed under CI: ") + (db).whyUnavailable()));      \
+            QSKIP(                                                                                 \
+                qPrintable(QStringLiteral("MariaDB is not available: ") + (db).whyUnavailable())); \
+        }                                                                                          \
+    } while (false)
