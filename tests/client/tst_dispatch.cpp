@@ -1,0 +1,245 @@
+// The main window's channel pool and the head of its reply dispatcher, over
+// real loopback HTTP against the stand-in service.
+
+#include "myhttp.h"
+#include "serverurl.h"
+#include "standinservice.h"
+#include "veloriawin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Records when its dispatcher is reached, before doing its work.
+class ObservedWin : public VeloriaWin {
+public:
+    QStringList *calls = nullptr;
+
+    void dataReady(int i) override
+    {
+        if (calls)
+            calls->append(QStringLiteral("dataReady(%1)").arg(i));
+        VeloriaWin::dataReady(i);
+    }
+};
+
+} // namespace
+
+class TestDispatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void failureShowsServerAndSetsNotConnected_data();
+    void failureShowsServerAndSetsNotConnected();
+    void unknownTaskOnlySetsConnected_data();
+    void unknownTaskOnlySetsConnected();
+    void poolHandsOutLowestIdleChannel();
+    void windowHearsTheEndBeforeOtherReceivers();
+
+private:
+    void settle(VeloriaWin &window);
+    int send(VeloriaWin &window, const QString &task, const QString &pathAndQuery);
+
+    QTemporaryDir home;
+    StandinService service;
+};
+
+void TestDispatch::initTestCase()
+{
+    QVERIFY(home.isValid());
+    QVERIFY(service.isRunning());
+    QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
+    QVERIFY(service.put(QStringLiteral("jobs.txt"), "R1 J1 x Mar 7 10:00 2005 k1\n"));
+    QVERIFY(service.put(QStringLiteral("cases.txt"), "C1 x Mar 7 10:00 2005 k2\n"));
+
+    // A home of the test's own: the stacks location already chosen, and the
+    // default server host pointing at the stand-in service.
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("ZELVA_LIST_PASSWORD", "listpass");
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
+    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
+    prefs.close();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+    settings.setValue(QStringLiteral("server/defaultHost"), service.host());
+}
+
+void TestDispatch::init()
+{
+    service.clearRules();
+}
+
+void TestDispatch::settle(VeloriaWin &window)
+{
+    // Whatever the window sends on its own at start-up is over first.
+    const auto idle = [&window] {
+        for (MyHTTP *channel : std::as_const(window.connections)) {
+            if (channel->busy())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(idle());
+    service.clearLog();
+}
+
+int TestDispatch::send(VeloriaWin &window, const QString &task, const QString &pathAndQuery)
+{
+    const int i = window.nextAvailableCon();
+    MyHTTP *channel = window.connections.at(i);
+    channel->setTask(task);
+    channel->setHost(serverUrl(window.serverEdit->text(), pathAndQuery));
+    channel->get();
+    return i;
+}
+
+void TestDispatch::failureShowsServerAndSetsNotConnected_data()
+{
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("error status") << false;
+    QTest::newRow("connection refused") << true;
+}
+
+void TestDispatch::failureShowsServerAndSetsNotConnected()
+{
+    QFETCH(bool, refused);
+
+    ObservedWin window;
+    settle(window);
+    QTcpServer closed;
+    if (refused) {
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        window.serverEdit->setText(QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+    } else {
+        window.serverEdit->setText(service.host());
+        service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 500);
+    }
+    window.connected = 1;
+    window.downloadQueue = { QStringLiteral("R1 1 2"), QStringLiteral("R1 3 4") };
+    window.downloadStatus->setText(QStringLiteral("2 stacks remaining..."));
+    new QTreeWidgetItem(window.joblistView, QStringList { QStringLiteral("Connecting...") });
+
+    const int i
+        = send(window, QStringLiteral("connect"), QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
+    // The status names the server as the field reads when the reply comes.
+    window.serverEdit->setText(QStringLiteral("typed.meanwhile"));
+    QTRY_COMPARE(window.connected, 0);
+
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Connection to typed.meanwhile failed!"));
+    QCOMPARE(window.downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(window.downloadQueue.size(), 2);
+    QCOMPARE(window.joblistView->topLevelItemCount(), 1);
+    QCOMPARE(window.joblistView->topLevelItem(0)->text(0), QStringLiteral("Connecting..."));
+    QCOMPARE(window.connections.at(i)->task, QStringLiteral("connect"));
+    QCOMPARE(window.connections.at(i)->busy(), 0);
+
+    // Nothing is retried, and the next good reply makes the window connected again.
+    QCOMPARE(service.requestTargets().size(), refused ? 0 : 1);
+    service.clearRules();
+    window.serverEdit->setText(service.host());
+    send(window, QStringLiteral("no such task"), QStringLiteral("/cgi-bin/vorsk?f=zelvaversion"));
+    QTRY_COMPARE(window.connected, 1);
+}
+
+void TestDispatch::unknownTaskOnlySetsConnected_data()
+{
+    QTest::addColumn<QString>("task");
+
+    QTest::newRow("a name in other case") << "Connect";
+    QTest::newRow("a name no branch knows") << "get stack";
+    QTest::newRow("no task at all") << "";
+}
+
+void TestDispatch::unknownTaskOnlySetsConnected()
+{
+    QFETCH(QString, task);
+
+    ObservedWin window;
+    settle(window);
+    window.serverEdit->setText(service.host());
+    window.connected = 0;
+    window.statusLabel->setText(QStringLiteral("status before"));
+    window.downloadStatus->setText(QStringLiteral("1 stack remaining..."));
+    new QTreeWidgetItem(window.joblistView, QStringList { QStringLiteral("J0") });
+    window.serverstackBox->addItem(QStringLiteral("R0 1 2"));
+    const QString slide = window.currentSlide;
+
+    send(window, task, QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
+    QTRY_COMPARE(window.connected, 1);
+
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("status before"));
+    QCOMPARE(window.downloadStatus->text(), QStringLiteral("1 stack remaining..."));
+    QCOMPARE(window.joblistView->topLevelItemCount(), 1);
+    QCOMPARE(window.joblistView->topLevelItem(0)->text(0), QStringLiteral("J0"));
+    QCOMPARE(window.serverstackBox->count(), 1);
+    QCOMPARE(window.currentSlide, slide);
+    QCOMPARE(service.requestTargets(), QStringList { "/cgi-bin/tallex?f=ja&c=1" });
+}
+
+void TestDispatch::poolHandsOutLowestIdleChannel()
+{
+    ObservedWin window;
+    QStringList calls;
+    window.calls = &calls;
+    settle(window);
+    window.serverEdit->setText(service.host());
+
+    // Both are in flight before either reply can arrive.
+    const int first = send(window, QStringLiteral("a"), QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
+    const int second
+        = send(window, QStringLiteral("b"), QStringLiteral("/cgi-bin/tallex?f=ja&c=2"));
+    QCOMPARE(first, 0);
+    QCOMPARE(second, 1);
+    QCOMPARE(window.connections.size(), 2);
+    QCOMPARE(window.newConnection, window.connections.at(1));
+    QCOMPARE(window.connections.at(0)->index, 0);
+    QCOMPARE(window.connections.at(1)->index, 1);
+
+    QTRY_COMPARE(calls.size(), 2);
+    calls.sort();
+    QCOMPARE(calls, QStringList({ "dataReady(0)", "dataReady(1)" }));
+    QCOMPARE(QByteArray(window.connections.at(1)->data(), window.connections.at(1)->length()),
+        QByteArray("C1 x Mar 7 10:00 2005 k2\n"));
+
+    const int third = send(window, QStringLiteral("c"), QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
+    QCOMPARE(third, 0);
+    QCOMPARE(window.connections.size(), 2);
+    QTRY_COMPARE(calls.size(), 3);
+    QCOMPARE(calls.last(), QStringLiteral("dataReady(0)"));
+}
+
+void TestDispatch::windowHearsTheEndBeforeOtherReceivers()
+{
+    ObservedWin window;
+    QStringList calls;
+    window.calls = &calls;
+    settle(window);
+    window.serverEdit->setText(service.host());
+
+    const int i
+        = send(window, QStringLiteral("x"), QStringLiteral("/cgi-bin/vorsk?f=zelvaversion"));
+    MyHTTP *channel = window.connections.at(i);
+    connect(channel, qOverload<>(&MyHTTP::done), this,
+        [&] { calls << QStringLiteral("done() busy %1").arg(channel->busy()); });
+    QTRY_COMPARE(calls.size(), 2);
+    QCOMPARE(calls, QStringList({ QStringLiteral("dataReady(%1)").arg(i), "done() busy 0" }));
+}
+
+QTEST_MAIN(TestDispatch)
+#include "tst_dispatch.moc"
