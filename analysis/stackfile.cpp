@@ -53,6 +53,43 @@ HeaderScan scanHeaderFields(const char *data, qsizetype size, StackInfo &info)
     return scan;
 }
 
+// "%f %i \n" at the start of each index line. The scan may run over line
+// ends to find its numbers, so lines without numbers all land on the same
+// token; remembering it keeps a long run of such lines from being read again
+// for every line, without changing what any line reads.
+class IndexScan {
+public:
+    explicit IndexScan(const QByteArray &file) : m_file(file) { }
+
+    void scanLine(qsizetype lineStart, float *z, int *offset)
+    {
+        const char *begin = m_file.constData();
+        const char *end = begin + m_file.size();
+        if (m_token < lineStart) {
+            ScanCursor space(begin + lineStart, end);
+            space.skipSpace();
+            m_token = space.position() - begin;
+        }
+        if (m_token != m_scanned) {
+            m_scanned = m_token;
+            m_z = 0.0f;
+            m_offset = 0;
+            ScanCursor in(begin + m_token, end);
+            if (in.readFloat(&m_z))
+                in.readInt(&m_offset);
+        }
+        *z = m_z;
+        *offset = m_offset;
+    }
+
+private:
+    const QByteArray &m_file;
+    qsizetype m_token = -1; // first byte after white space from the last line start
+    qsizetype m_scanned = -1; // where m_z and m_offset were read
+    float m_z = 0.0f;
+    int m_offset = 0;
+};
+
 // The position just after the next line end at or after from, or -1.
 qsizetype afterLineEnd(const QByteArray &file, qsizetype from)
 {
@@ -160,10 +197,9 @@ Layout readLayout(const QByteArray &file, StackInfo &info)
 
     QVector<float> zPositions(m + 1, 0.0f);
     QVector<int> offsets(m + 1, 0);
+    IndexScan index(file);
     for (qint64 j = 0; j < m; ++j) {
-        ScanCursor in(file.constData() + cursor, file.constData() + file.size());
-        if (in.readFloat(&zPositions[j]))
-            in.readInt(&offsets[j]);
+        index.scanLine(cursor, &zPositions[j], &offsets[j]);
         cursor = afterLineEnd(file, cursor);
         if (cursor < 0)
             return refuse(layout, QStringLiteral("the file ends inside the image index"));

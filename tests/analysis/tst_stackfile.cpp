@@ -102,7 +102,8 @@ private slots:
     void integers_data();
     void integers();
     void headerBlock();
-    void indexLinesWithoutNumbers();
+    void indexLines_data();
+    void indexLines();
     void imageFollowedByOtherBytes();
     void otherEncoders_data();
     void otherEncoders();
@@ -474,19 +475,47 @@ void TstStackFile::headerBlock()
     QCOMPARE(scanExactly(QByteArray(), midWord), QByteArray());
 }
 
-void TstStackFile::indexLinesWithoutNumbers()
+void TstStackFile::indexLines_data()
 {
+    QTest::addColumn<QVector<QByteArray>>("lines"); // "@1", "@2": offsets of images 1 and 2
+
+    QTest::newRow("a line without numbers")
+        << QVector<QByteArray> { "no numbers here", "25.5 @1", "30 @2 and a comment" };
+    QTest::newRow("empty lines take the numbers of the lines after")
+        << QVector<QByteArray> { "", "7.5", "8 @2" };
+    QTest::newRow("a number but no offset") << QVector<QByteArray> { "0 0", "12.5 x", "-3 @2" };
+    QTest::newRow("tabs, carriage returns and signs")
+        << QVector<QByteArray> { "\t-1.5e1\t+0\r", " 2 @1 \r", "3\t@2\r" };
+}
+
+// Each index line reads what sscanf("%f %i \n") reads at its start, even where
+// that runs over the line end.
+void TstStackFile::indexLines()
+{
+    QFETCH(QVector<QByteArray>, lines);
+
     StackFileContents contents = makeTestStack(3, false);
     const QVector<qint64> offsets = jpegOffsets(contents.jpegs);
-    contents.indexLines = { "no numbers here", "25.5 " + QByteArray::number(offsets.at(1)),
-        "30 " + QByteArray::number(offsets.at(2)) + " and a comment" };
+    for (QByteArray &line : lines) {
+        line.replace("@1", QByteArray::number(offsets.at(1)));
+        line.replace("@2", QByteArray::number(offsets.at(2)));
+    }
+    contents.indexLines = lines;
     const QByteArray file = writeStackFile(contents);
     const ReadStack read = readStack(file);
     QVERIFY2(read.layout.ok, qPrintable(read.layout.error));
-    QCOMPARE(read.info.zPositions, QVector<float>({ 0.0f, 25.5f, 30.0f, 0.0f }));
-    QCOMPARE(read.info.imageOffsets.mid(0, 3),
-        QVector<int>({ 0, int(offsets.at(1)), int(offsets.at(2)) }));
-    QVERIFY(looksAlike(decodeImage(file, read.layout, 0), makeTestImage(0)));
+
+    qsizetype lineStart = writeStackHeader(contents).size();
+    for (int j = 0; j < 3; ++j) {
+        float z = 0.0f;
+        int offset = 0;
+        std::sscanf(file.constData() + lineStart, "%f %i \n", &z, &offset);
+        QCOMPARE(read.info.zPositions.at(j), z);
+        QCOMPARE(read.info.imageOffsets.at(j), offset);
+        lineStart = file.indexOf('\n', lineStart) + 1;
+    }
+    QCOMPARE(read.layout.imageDataStart, lineStart);
+    QCOMPARE(read.info.zPositions.at(3), 0.0f);
     QVERIFY(looksAlike(decodeImage(file, read.layout, 2), makeTestImage(2)));
 }
 
