@@ -3,6 +3,7 @@
 #
 #   zelva_mariadb_start DIR   create DIR, install, start and seed the server
 #   zelva_mariadb_stop        stop the server and remove DIR (safe to call twice)
+#   zelva_mariadb_settings    print the program's INI lines that point at it
 #
 # Exported for the tests and the program:
 #   ZELVA_TEST_DB_SOCKET  the server's Unix socket
@@ -144,6 +145,12 @@ SQL
         return 1
     fi
     echo "Private MariaDB server on $ZELVA_TEST_DB_SOCKET and 127.0.0.1:$ZELVA_TEST_DB_PORT"
+}
+
+# Prints the program's settings for the running server, as lines of its INI
+# file ("Zelva 3-D.ini"), for a demo's throw-away home folder.
+zelva_mariadb_settings() {
+    printf '[database]\nhost=localhost\nsocket=%s\nuser=%s\n' "$ZELVA_TEST_DB_SOCKET" "$ZELVA_TEST_DB_USER"
 }
 
 zelva_mariadb_stop() {

@@ -45,7 +45,7 @@ private slots:
     void failingDatabase();
 
 private:
-    void requireServer();
+    void useServer();
     void removeRows();
 
     QTemporaryDir m_home;
@@ -65,9 +65,8 @@ void TestRxtInfoWin::cleanupTestCase()
     m_db.reset();
 }
 
-void TestRxtInfoWin::requireServer()
+void TestRxtInfoWin::useServer()
 {
-    ZELVA_REQUIRE_MARIADB(*m_db);
     m_db->pointAtSocket();
     SlideDatabase::setDriverNameForTests(QStringLiteral("QMYSQL"));
 }
@@ -139,7 +138,8 @@ void TestRxtInfoWin::setInfo_data()
 
 void TestRxtInfoWin::setInfo()
 {
-    requireServer();
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    useServer();
     QFETCH(RecordRows, rows);
     QFETCH(QString, slide);
     QFETCH(QStringList, shown);
@@ -178,7 +178,8 @@ void TestRxtInfoWin::failingDatabase_data()
 
 void TestRxtInfoWin::failingDatabase()
 {
-    requireServer();
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    useServer();
     QFETCH(bool, missingDriver);
     QFETCH(QString, firstWarning);
     QFETCH(int, warnings);

@@ -7,6 +7,7 @@
 #include "veloriawin.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,11 @@ void TestSlideDatabase::initTestCase()
     QVERIFY(prefs.open(QIODevice::WriteOnly));
     prefs.write(m_home.path().toLocal8Bit());
     prefs.close();
+    // The version check at start-up goes where nothing answers, so no offer
+    // of a newer version can stop the suite.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"))
+        .setValue(QStringLiteral("server/defaultHost"), QStringLiteral("127.0.0.1:1"));
     m_db = std::make_unique<PrivateMariaDb>();
     m_win = std::make_unique<VeloriaWin>(nullptr, nullptr, Qt::Window);
 }
