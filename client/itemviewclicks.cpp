@@ -3,17 +3,20 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 
-ItemViewClicks::ItemViewClicks(QAbstractItemView *view) : QObject(view), m_view(view)
+ItemViewClicks::ItemViewClicks(QAbstractItemView *view)
+    : QObject(view), m_view(view), m_viewport(view->viewport())
 {
     // Clicks on items come from the view itself, after it has updated the
     // selection; only empty space needs watching.
     connect(view, &QAbstractItemView::clicked, this, &ItemViewClicks::clicked);
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool ItemViewClicks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_view->viewport())
+    // Compared by the stored pointer: the viewport still sends events while
+    // the view is half destroyed.
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

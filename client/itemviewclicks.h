@@ -21,5 +21,6 @@ protected:
 
 private:
     QAbstractItemView *m_view;
+    QObject *m_viewport;
     bool m_pressedOnEmpty = false;
 };

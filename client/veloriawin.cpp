@@ -25,6 +25,7 @@ VeloriaWin::VeloriaWin(QWidget *parent, const char *name, Qt::WindowFlags fl)
     // The form's size, unless the style needs more room; the user may shrink it.
     resize(QSize(753, 701).expandedTo(minimumSizeHint()));
     connectForm();
+    setUpTabOrder();
     init();
 }
 
@@ -83,6 +84,19 @@ void VeloriaWin::connectForm()
         [this](const QModelIndex &index) { getStackSize(serverstackBox->itemFromIndex(index)); });
     connect(serverStackClicks, &ItemViewClicks::clicked, this,
         [this](const QModelIndex &index) { updatePreviews(serverstackBox->itemFromIndex(index)); });
+}
+
+void VeloriaWin::setUpTabOrder()
+{
+    // The tab widget takes part through its tab bar: naming the tab widget
+    // itself would move the focus chain of all its pages along with it.
+    const QList<QWidget *> order = { dloadselectedButton, clientstackListView, timecheck, passEdit,
+        joblistView, serverstackBox, distriCheck, namecheck, rxtcheck, tabWidget3->tabBar(),
+        serverEdit, liststrainCheck, strainEdit, loginEdit, listallCheck, connectButton,
+        libraryButton, dloadallButton, canceltransButton, localfolderButton, countButton, cbCheck,
+        changeButton, micronCBoxEdit, pixelCBoxEdit };
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void VeloriaWin::languageChange()

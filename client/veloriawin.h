@@ -98,6 +98,7 @@ private:
     void destroy();
     void setUpLists();
     void connectForm();
+    void setUpTabOrder();
 
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;

@@ -1,0 +1,239 @@
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Getter = QString (*)();
+
+// Every message the code under test writes, so a test can prove a secret
+// never reached the console.
+QStringList capturedMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    capturedMessages << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QSettings iniFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+}
+
+void writeSecretsFile(const QByteArray &content, QFile::Permissions permissions)
+{
+    QFile file(Settings::secretsFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QVERIFY(file.setPermissions(permissions));
+}
+
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Getter)
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void builtInDefaults_data();
+    void builtInDefaults();
+    void valuesFromIniFile_data();
+    void valuesFromIniFile();
+
+    void secretsFromEnvironment_data();
+    void secretsFromEnvironment();
+    void secretsFromOwnerOnlyFile_data();
+    void secretsFromOwnerOnlyFile();
+    void secretsFileReadableByOthersIsRefused_data();
+    void secretsFileReadableByOthersIsRefused();
+    void missingSecretIsEmptyAndSilent();
+    void secretsNeverReachTheIniFileOrTheConsole();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestSettings::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    // Before the first QSettings: its user folder is fixed at first use.
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+    QVERIFY(Settings::secretsFilePath().startsWith(m_home.path() + QStringLiteral("/config/")));
+    QVERIFY(QDir().mkpath(QFileInfo(Settings::secretsFilePath()).absolutePath()));
+    previousHandler = qInstallMessageHandler(capture);
+}
+
+void TestSettings::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+void TestSettings::init()
+{
+    qunsetenv("ZELVA_LIST_PASSWORD");
+    qunsetenv("ZELVA_DB_PASSWORD");
+    QSettings ini = iniFile();
+    ini.clear();
+    ini.sync();
+    QFile::remove(Settings::secretsFilePath());
+    capturedMessages.clear();
+}
+
+void TestSettings::builtInDefaults_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("default server host") << &Settings::defaultServerHost << "localhost";
+    QTest::newRow("slide library web host") << &Settings::libraryWebHost << "localhost";
+    QTest::newRow("slide-database host has none") << &Settings::slideDbHost << "";
+    QTest::newRow("slide-database user") << &Settings::slideDbUser << "pallix";
+}
+
+void TestSettings::builtInDefaults()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QString, expected);
+    QCOMPARE(getter(), expected);
+}
+
+void TestSettings::valuesFromIniFile_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("default server host") << &Settings::defaultServerHost << "server/defaultHost"
+                                         << "tervo.example.org";
+    QTest::newRow("slide library web host") << &Settings::libraryWebHost << "server/libraryWebHost"
+                                            << "rxt.example.org:8080";
+    QTest::newRow("slide-database host") << &Settings::slideDbHost << "database/host"
+                                         << "db.lab";
+    QTest::newRow("slide-database user") << &Settings::slideDbUser << "database/user"
+                                         << "reader";
+}
+
+void TestSettings::valuesFromIniFile()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    {
+        QSettings ini = iniFile();
+        ini.setValue(key, stored);
+        ini.sync();
+    }
+    QCOMPARE(getter(), stored);
+}
+
+void TestSettings::secretsFromEnvironment_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::newRow("list password") << &Settings::listPassword << QByteArray("ZELVA_LIST_PASSWORD");
+    QTest::newRow("slide-database password")
+        << &Settings::slideDbPassword << QByteArray("ZELVA_DB_PASSWORD");
+}
+
+void TestSettings::secretsFromEnvironment()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QByteArray, variable);
+    // The environment wins over the file.
+    writeSecretsFile("list_password=from-file\ndb_password=from-file\n", ownerOnly);
+    qputenv(variable.constData(), "s3cret env");
+    QCOMPARE(getter(), QStringLiteral("s3cret env"));
+}
+
+void TestSettings::secretsFromOwnerOnlyFile_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("list password") << &Settings::listPassword << "list-pw";
+    QTest::newRow("slide-database password") << &Settings::slideDbPassword << "db=pw";
+}
+
+void TestSettings::secretsFromOwnerOnlyFile()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QString, expected);
+    writeSecretsFile("# comment\nlist_password = list-pw\ndb_password=db=pw\n", ownerOnly);
+    QCOMPARE(getter(), expected);
+    QVERIFY(capturedMessages.isEmpty());
+}
+
+void TestSettings::secretsFileReadableByOthersIsRefused_data()
+{
+    QTest::addColumn<int>("extraPermissions");
+    QTest::newRow("readable by the group") << int(QFile::ReadGroup);
+    QTest::newRow("readable by everyone") << int(QFile::ReadGroup | QFile::ReadOther);
+    QTest::newRow("writable by others") << int(QFile::WriteOther);
+}
+
+void TestSettings::secretsFileReadableByOthersIsRefused()
+{
+    QFETCH(int, extraPermissions);
+    writeSecretsFile("list_password=leaky\n",
+        ownerOnly | QFile::Permissions(QFile::Permission(extraPermissions)));
+
+    QString error;
+    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error), QString());
+    QVERIFY2(error.contains(Settings::secretsFilePath()), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("chmod 600")), qPrintable(error));
+    QVERIFY(!error.contains(QStringLiteral("leaky")));
+
+    // The getter refuses too, and says so on the console without the secret.
+    QCOMPARE(Settings::listPassword(), QString());
+    QCOMPARE(capturedMessages.size(), 1);
+    QCOMPARE(capturedMessages.first(), error);
+}
+
+void TestSettings::missingSecretIsEmptyAndSilent()
+{
+    QCOMPARE(Settings::listPassword(), QString());
+    writeSecretsFile("db_password=only-this\n", ownerOnly);
+    QCOMPARE(Settings::listPassword(), QString());
+    QVERIFY(capturedMessages.isEmpty());
+}
+
+void TestSettings::secretsNeverReachTheIniFileOrTheConsole()
+{
+    qputenv("ZELVA_LIST_PASSWORD", "env-list-secret");
+    writeSecretsFile("db_password=file-db-secret\n", ownerOnly);
+    {
+        QSettings ini = iniFile();
+        ini.setValue(QStringLiteral("server/defaultHost"), QStringLiteral("tervo.example.org"));
+        ini.sync();
+    }
+    QCOMPARE(Settings::listPassword(), QStringLiteral("env-list-secret"));
+    QCOMPARE(Settings::slideDbPassword(), QStringLiteral("file-db-secret"));
+    QCOMPARE(Settings::defaultServerHost(), QStringLiteral("tervo.example.org"));
+    iniFile().sync();
+
+    QFile ini(iniFile().fileName());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray stored = ini.readAll();
+    QVERIFY(stored.contains("tervo.example.org"));
+    QVERIFY(!stored.contains("secret"));
+    for (const QString &message : std::as_const(capturedMessages))
+        QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
