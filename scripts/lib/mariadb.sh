@@ -65,10 +65,13 @@ _zelva_mariadb_random_port() {
 zelva_mariadb_start() {
     local dir=${1:?zelva_mariadb_start needs a folder}
     local tool
+    # Without MariaDB the slide-database tests skip themselves, except under
+    # CI, where they must run.
     for tool in mariadb-install-db mariadbd mariadb mariadb-admin; do
         if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "MariaDB is not installed ($tool is missing)." >&2
-            return 1
+            echo "MariaDB is not installed ($tool is missing): no private slide database." >&2
+            [ "${CI:-}" = true ] && return 1
+            return 0
         fi
     done
     case "$dir" in

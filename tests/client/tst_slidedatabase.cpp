@@ -41,6 +41,7 @@ private slots:
     void unreachableServer();
     void missingDriver();
     void passwordNeverShown();
+    void queryNotActive();
 
 private:
     void addRows(const SlideRows &rows);
@@ -240,6 +241,28 @@ void TestSlideDatabase::passwordNeverShown()
     QVERIFY2(warnings.at(1).startsWith(QLatin1String("Access denied for user '********'@")),
         qPrintable(warnings.at(1)));
     QVERIFY(!console.anyContains(m_db->password()));
+}
+
+// A statement the server refuses gives no row and no message; the session
+// goes on and is closed at its end.
+void TestSlideDatabase::queryNotActive()
+{
+    addRows({ { "sdb-refused", "LG/J", "F", "21" } });
+
+    ConsoleCapture console;
+    {
+        const SlideDatabase db;
+        QVERIFY(db.isOpen());
+        QVERIFY(!db.lastRow(QStringLiteral("SELECT no_such_column FROM rxtfp32 WHERE slide_id = ?"),
+            { QStringLiteral("sdb-refused") }));
+        QCOMPARE(db.lastRow(QStringLiteral("SELECT strain FROM rxtfp32 WHERE slide_id = ?"),
+                     { QStringLiteral("sdb-refused") }),
+            QStringList { QStringLiteral("LG/J") });
+    }
+
+    QCOMPARE(console.all(), QStringList());
+    QVERIFY(
+        !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
 }
 
 QTEST_MAIN(TestSlideDatabase)
