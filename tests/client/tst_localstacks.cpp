@@ -1,0 +1,323 @@
+// The stacks location, the stacks folder and the local list of the main
+// window, with a throw-away home folder and the user played by the answerer.
+
+#include "modalanswerer.h"
+#include "veloriawin.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QString firstStartCaption = QStringLiteral("Select a location for the stacks directory:");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The local list as the user sees it: job names, each stack indented below its job.
+QStringList shownList(const QTreeWidget *view)
+{
+    QStringList lines;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *job = view->topLevelItem(i);
+        lines << job->text(0);
+        for (int j = 0; j < job->childCount(); ++j)
+            lines << QStringLiteral("  ") + job->child(j)->text(0);
+    }
+    return lines;
+}
+
+// The user opens the folder in the dialog and confirms it, typing nothing.
+// (Selecting a file name in a folder that the dialog is still loading does not
+// reliably reach the dialog's result.)
+ModalAnswerer *choosingFolder(const QString &path)
+{
+    return new ModalAnswerer([path](QWidget *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (!fileDialog) {
+            qobject_cast<QDialog *>(dialog)->reject();
+            return;
+        }
+        fileDialog->setDirectory(path);
+        if (auto *edit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->clear();
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+}
+
+} // namespace
+
+class TestLocalStacks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstStartDeclinedUsesTheHomeFolder();
+    void firstStartAcceptedUsesTheChosenFolder();
+    void listIsRebuiltFromJobsFileAndStackFiles_data();
+    void listIsRebuiltFromJobsFileAndStackFiles();
+    void writeJobsFileStoresTheList_data();
+    void writeJobsFileStoresTheList();
+    void writeJobsFileNeverCreatesTheFile();
+    void folderButtonAcceptedStoresTheNewLocation();
+    void folderButtonDeclinedKeepsTheStoredLocation();
+
+private:
+    QString homeFile(const QString &name) const { return m_home->filePath(name); }
+    QString stacksFolder() const { return m_home->filePath(QStringLiteral("stacks")); }
+    // A later start: the location is stored, so the window asks nothing.
+    std::unique_ptr<VeloriaWin> startWithLocation(const QString &location);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestLocalStacks::initTestCase()
+{
+    // Collation, not character codes, orders the list: "a" before "B".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestLocalStacks::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", QFile::encodeName(m_home->path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral(".config"))));
+}
+
+void TestLocalStacks::cleanup()
+{
+    m_home.reset();
+}
+
+std::unique_ptr<VeloriaWin> TestLocalStacks::startWithLocation(const QString &location)
+{
+    if (!writeBytes(homeFile(QStringLiteral(".veloriaprefs")), QFile::encodeName(location)))
+        return nullptr;
+    return std::make_unique<VeloriaWin>();
+}
+
+void TestLocalStacks::firstStartDeclinedUsesTheHomeFolder()
+{
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    ModalAnswerer answerer([&mode](QWidget *dialog) {
+        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
+        if (fileDialog)
+            mode = fileDialog->fileMode();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    VeloriaWin win;
+
+    QVERIFY(answerer.answered());
+    QCOMPARE(answerer.seen().className, QStringLiteral("QFileDialog"));
+    QCOMPARE(answerer.seen().objectName, QStringLiteral("file dialog"));
+    QCOMPARE(answerer.seen().caption, firstStartCaption);
+    QCOMPARE(mode, QFileDialog::Directory);
+
+    const QString home = m_home->path();
+    QCOMPARE(win.statusLabel->text(), QStringLiteral("Setting directory to default: ") + home);
+    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(home));
+    QVERIFY(QFileInfo(stacksFolder()).isDir());
+    QCOMPARE(win.stacksDir.absolutePath(), stacksFolder());
+    QCOMPARE(win.stacksDir.filter(), QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    QCOMPARE(win.stacksDir.sorting(), QDir::SortFlags(QDir::Name));
+    QVERIFY(QFile::exists(homeFile(QStringLiteral(".localjobs"))));
+    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), QByteArray());
+    QCOMPARE(win.clientstackListView->topLevelItemCount(), 0);
+}
+
+void TestLocalStacks::firstStartAcceptedUsesTheChosenFolder()
+{
+    const QString chosen = m_home->filePath(QStringLiteral("my stacks"));
+    QVERIFY(QDir().mkdir(chosen));
+    std::unique_ptr<ModalAnswerer> answerer(choosingFolder(chosen));
+    VeloriaWin win;
+
+    QVERIFY(answerer->answered());
+    QCOMPARE(answerer->seen().caption, firstStartCaption);
+    QVERIFY(!win.statusLabel->text().startsWith(QStringLiteral("Setting directory")));
+    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(chosen));
+    QCOMPARE(win.stacksDir.absolutePath(), chosen + QStringLiteral("/stacks"));
+    QVERIFY(QFileInfo(chosen + QStringLiteral("/stacks")).isDir());
+}
+
+void TestLocalStacks::listIsRebuiltFromJobsFileAndStackFiles_data()
+{
+    QTest::addColumn<QByteArray>("jobsFile");
+    QTest::addColumn<QStringList>("stackFiles");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString a99(99, QLatin1Char('a'));
+
+    QTest::newRow("only the stack whose file exists")
+        << QByteArray("*Case 12\nR1 100 200\nR1 300 400\n;") << QStringList { "R1 100 200" }
+        << QStringList { "Case 12", "  R1 100 200" };
+    QTest::newRow("a job none of whose stacks exists is not shown") << QByteArray(
+        "*Kept\ns1\n*Gone\nmissing\n;") << QStringList { "s1" } << QStringList { "Kept", "  s1" };
+    QTest::newRow("a second star ends the job name")
+        << QByteArray("*Job 7*more text\ns1\n;") << QStringList { "s1" }
+        << QStringList { "Job 7", "  s1" };
+    QTest::newRow("sorted by collation at both levels")
+        << QByteArray("*B\nY\nx\n*a\nz\n;") << QStringList { "x", "Y", "z" }
+        << QStringList { "a", "  z", "B", "  x", "  Y" };
+    QTest::newRow("carriage returns match no file")
+        << QByteArray("*A\r\ns1\r\ns2\r\n;") << QStringList { "s1", "s2" } << QStringList {};
+    QTest::newRow("a long line is read in pieces")
+        << QByteArray("*A\n" + a99.toLatin1() + "tail\n;") << QStringList { a99, "tail" }
+        << QStringList { "A", "  " + a99, "  tail" };
+    QTest::newRow("a long line's whole name matches nothing")
+        << QByteArray("*A\n" + a99.toLatin1() + "tail\n;") << QStringList { a99 + "tail" }
+        << QStringList {};
+    QTest::newRow("an empty jobs file") << QByteArray() << QStringList { "s1" } << QStringList {};
+    QTest::newRow("a first line that is not a job")
+        << QByteArray("s1\n*A\ns1\n;") << QStringList { "s1" } << QStringList {};
+    QTest::newRow("no end line: read to the end")
+        << QByteArray("*A\ns1\ns2") << QStringList { "s1", "s2" }
+        << QStringList { "A", "  s1", "  s2" };
+    QTest::newRow("nothing after the end line")
+        << QByteArray("*A\ns1\n;\n*B\ns2\n") << QStringList { "s1", "s2" }
+        << QStringList { "A", "  s1" };
+}
+
+void TestLocalStacks::listIsRebuiltFromJobsFileAndStackFiles()
+{
+    QFETCH(QByteArray, jobsFile);
+    QFETCH(QStringList, stackFiles);
+    QFETCH(QStringList, shown);
+
+    QVERIFY(QDir().mkdir(stacksFolder()));
+    for (const QString &name : stackFiles)
+        QVERIFY(writeBytes(stacksFolder() + QLatin1Char('/') + name, "stack"));
+    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile));
+
+    auto win = startWithLocation(m_home->path());
+    QVERIFY(win);
+    QCOMPARE(shownList(win->clientstackListView), shown);
+    // The jobs file itself is only read.
+    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), jobsFile);
+}
+
+void TestLocalStacks::writeJobsFileStoresTheList_data()
+{
+    QTest::addColumn<QByteArray>("jobsFile");
+    QTest::addColumn<QStringList>("stackFiles");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("jobs A (x, y) and B (z) in list order")
+        << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" }
+        << QByteArray("*A\nx\ny\n*B\nz\n;");
+    QTest::newRow("a job without stack files is gone")
+        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" } << QByteArray("*A\nx\n;");
+    QTest::newRow("nothing left: the end line alone")
+        << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray(";");
+    QTest::newRow("a folder, a symbolic link and a hidden file")
+        << QByteArray("*A\nfolder\nlink\n.hidden\n;") << QStringList { ".hidden" }
+        << QByteArray("*A\n.hidden\n;");
+}
+
+void TestLocalStacks::writeJobsFileStoresTheList()
+{
+    QFETCH(QByteArray, jobsFile);
+    QFETCH(QStringList, stackFiles);
+    QFETCH(QByteArray, written);
+
+    QVERIFY(QDir().mkdir(stacksFolder()));
+    for (const QString &name : stackFiles)
+        QVERIFY(writeBytes(stacksFolder() + QLatin1Char('/') + name, "stack"));
+    QVERIFY(QDir(stacksFolder()).mkdir(QStringLiteral("folder")));
+    QVERIFY(writeBytes(homeFile(QStringLiteral("target")), "stack"));
+    QVERIFY(
+        QFile::link(homeFile(QStringLiteral("target")), stacksFolder() + QStringLiteral("/link")));
+    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile));
+
+    auto win = startWithLocation(m_home->path());
+    QVERIFY(win);
+    win->writeJobsFile();
+    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), written);
+}
+
+void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
+{
+    QVERIFY(QDir().mkdir(stacksFolder()));
+    QVERIFY(writeBytes(stacksFolder() + QStringLiteral("/s1"), "stack"));
+    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), "*A\ns1\n;"));
+    auto win = startWithLocation(m_home->path());
+    QVERIFY(win);
+    QCOMPARE(win->clientstackListView->topLevelItemCount(), 1);
+
+    QVERIFY(QFile::remove(homeFile(QStringLiteral(".localjobs"))));
+    win->writeJobsFile();
+    QVERIFY(!QFile::exists(homeFile(QStringLiteral(".localjobs"))));
+}
+
+void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
+{
+    const QString longer = m_home->filePath(QStringLiteral("a much longer stacks location"));
+    const QString shorter = m_home->filePath(QStringLiteral("short"));
+    QVERIFY(QDir().mkpath(longer + QStringLiteral("/stacks")));
+    QVERIFY(QDir().mkdir(shorter));
+    QVERIFY(writeBytes(longer + QStringLiteral("/stacks/s1"), "stack"));
+    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), "*A\ns1\n;"));
+    auto win = startWithLocation(longer);
+    QVERIFY(win);
+    QCOMPARE(win->stacksDir.absolutePath(), longer + QStringLiteral("/stacks"));
+
+    std::unique_ptr<ModalAnswerer> answerer(choosingFolder(shorter));
+    QTest::mouseClick(win->localfolderButton, Qt::LeftButton);
+
+    QVERIFY(answerer->answered());
+    QCOMPARE(answerer->seen().className, QStringLiteral("QFileDialog"));
+    QCOMPARE(answerer->seen().objectName, QStringLiteral("file dialog"));
+    QVERIFY(answerer->seen().caption != firstStartCaption);
+    QCOMPARE(
+        win->statusLabel->text(), QStringLiteral("Select a location to save the image stacks."));
+    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(shorter));
+    QCOMPARE(win->stacksDir.absolutePath(), shorter + QStringLiteral("/stacks"));
+    QVERIFY(QFileInfo(shorter + QStringLiteral("/stacks")).isDir());
+    QCOMPARE(win->stacksDir.filter(), QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    // The list is rebuilt only by the next refresh, which drops what is not there.
+    QCOMPARE(shownList(win->clientstackListView), (QStringList { "A", "  s1" }));
+    win->refreshClientStackList();
+    QCOMPARE(win->clientstackListView->topLevelItemCount(), 0);
+}
+
+void TestLocalStacks::folderButtonDeclinedKeepsTheStoredLocation()
+{
+    const QString location = m_home->filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkdir(location));
+    auto win = startWithLocation(location);
+    QVERIFY(win);
+    const QString stacks = win->stacksDir.absolutePath();
+    QCOMPARE(stacks, location + QStringLiteral("/stacks"));
+
+    std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::choosingFile(QString()));
+    QTest::mouseClick(win->localfolderButton, Qt::LeftButton);
+
+    QVERIFY(answerer->answered());
+    QCOMPARE(
+        win->statusLabel->text(), QStringLiteral("Select a location to save the image stacks."));
+    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(location));
+    QCOMPARE(win->stacksDir.absolutePath(), stacks);
+}
+
+QTEST_MAIN(TestLocalStacks)
+#include "tst_localstacks.moc"
