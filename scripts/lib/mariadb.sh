@@ -78,10 +78,19 @@ zelva_mariadb_start() {
         /) echo "Refusing to use / for the private MariaDB server." >&2; return 1 ;;
     esac
 
+    # A folder whose run is still going belongs to that run; this one takes
+    # a folder beside it. Otherwise a server left by a killed run goes first.
+    local owner
+    owner=$(cat "$dir/owner" 2>/dev/null || true)
+    if [ -n "$owner" ] && [ "$owner" != "$$" ] && kill -0 "$owner" 2>/dev/null; then
+        echo "$dir is in use by process $owner; using $dir-$$ instead." >&2
+        dir="$dir-$$"
+    fi
     _zelva_mariadb_kill_dir "$dir"
     rm -rf "$dir"
     mkdir -p "$dir/data" "$dir/tmp"
     chmod 700 "$dir"
+    echo "$$" >"$dir/owner"
     dir=$(cd "$dir" && pwd)
     ZELVA_MARIADB_DIR=$dir
 
