@@ -1,0 +1,144 @@
+#include "tst_imagewindow_fixture.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+// The timed load after "Load Stack", and stack files that cannot be loaded.
+class TestImageWindowLoad : public QObject
+{
+    Q_OBJECT
+
+    StackFolder folder;
+
+    // Neutral settings, so the stored images are the decoded ones.
+    static void neutralSettings(ImageWindow *window)
+    {
+        window->contrastCheck->setChecked(false);
+    }
+
+private slots:
+    void fortyImagesArriveOnePerPass()
+    {
+        const StackFileContents stack = makeTestStack(40, false);
+        WindowPtr window = openWindow(folder.write(stack, "forty"));
+        neutralSettings(window.get());
+        QSignalSpy steps(window->stackSlider, &QSlider::valueChanged);
+        QStringList events;
+        connect(window.get(), &ImageWindow::infoFromStack, window.get(), [&](StackInfo info) {
+            events << QStringLiteral("info %1 z %2").arg(info.imageCount).arg(window->relZLabel->text());
+        });
+        connect(window.get(), &ImageWindow::pixRes, window.get(), [&](float x, float y) {
+            events << QStringLiteral("pixRes %1 %2").arg(x).arg(y);
+        });
+
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        QVERIFY(window->loadTimer);
+        QCOMPARE(window->loadTimer->interval(), 0);
+        QSignalSpy passes(window->loadTimer, &QTimer::timeout);
+        QTRY_COMPARE(events.size(), 2);
+
+        QCOMPARE(passes.count(), 40);
+        QVERIFY(!window->loadTimer->isActive());
+        QList<int> values;
+        for (const QList<QVariant> &step : steps)
+            values << step.at(0).toInt();
+        QList<int> expected;
+        for (int i = 1; i <= 38; ++i)
+            expected << i;
+        expected << 0;
+        QCOMPARE(values, expected);
+        // The header's pixel size, not the window's own.
+        QCOMPARE(events, QStringList({ "info 40 z 0.0", "pixRes 0.16 0.17" }));
+
+        QCOMPARE(window->veloriaStack->images.size(), 40);
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(window->veloriaStack->images.at(i).convertToFormat(QImage::Format_RGB32),
+                     decoded(stack.jpegs.at(i)));
+        QCOMPARE(window->veloriaStack->currentIndex, 0);
+        QCOMPARE(window->veloriaStack->zZero, stack.zPositions.at(0));
+        QCOMPARE(window->loadCounter, 1);
+        QVERIFY(window->stackBuffer.isEmpty());
+        QVERIFY(!window->stackFile.isOpen());
+
+        // From now on the slider chooses the image shown.
+        window->stackSlider->setValue(12);
+        QCOMPARE(window->veloriaStack->currentIndex, 12);
+        QCOMPARE(window->relZLabel->text(), QStringLiteral("30.00"));
+    }
+
+    void twoImagesLeaveTheSliderAtZero()
+    {
+        WindowPtr window = openWindow(folder.write(makeTestStack(2, false), "two"));
+        QSignalSpy steps(window->stackSlider, &QSlider::valueChanged);
+        QSignalSpy info(window.get(), &ImageWindow::infoFromStack);
+        QSignalSpy pixRes(window.get(), &ImageWindow::pixRes);
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        QTRY_COMPARE(pixRes.count(), 1);
+        QCOMPARE(info.count(), 1);
+        QCOMPARE(steps.count(), 0);
+        QCOMPARE(window->veloriaStack->images.size(), 2);
+        QCOMPARE(window->veloriaStack->currentIndex, 1);
+        QCOMPARE(window->relZLabel->text(), QStringLiteral("0.0"));
+        window->stackSlider->setValue(1);
+        window->stackSlider->setValue(0);
+        QCOMPARE(window->veloriaStack->currentIndex, 0);
+    }
+
+    void anImageThatDoesNotDecodeRepeatsThePreviousOne()
+    {
+        StackFileContents stack = makeTestStack(5, false);
+        stack.jpegs[2] = QByteArray(300, 'x');
+        WindowPtr window = openWindow(folder.write(stack, "broken"));
+        // Processing twice would brighten the repeated image once more.
+        window->brightnessSlider->setValue(150);
+        QVERIFY(loadStack(window.get()));
+        const QList<QImage> &images = window->veloriaStack->images;
+        QCOMPARE(images.size(), 5);
+        // Processed once, from the image as it was decoded, like every other.
+        QCOMPARE(images.at(2), images.at(1));
+        QVERIFY(images.at(3) != images.at(1));
+    }
+
+    void aRefusedStackFileIsNamedInAWarning()
+    {
+        StackFileContents stack = makeTestStack(4, false);
+        stack.offsets = { 0, 10, 20, 1 << 30 };
+        const QString path = folder.write(stack, "<b>odd &amp; stack");
+        bool windowShown = false;
+        QWidget *parent = nullptr;
+        Qt::TextFormat format = Qt::AutoText;
+        ImageWindow *opened = nullptr;
+        ModalAnswerer answer([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            parent = dialog->parentWidget();
+            windowShown = parent && parent->isVisible();
+            format = box ? box->textFormat() : Qt::AutoText;
+            ModalAnswerer::pressButton(dialog, QStringLiteral("OK"));
+        });
+        WindowPtr window = openWindow(path);
+        opened = window.get();
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.seen().className, QStringLiteral("QMessageBox"));
+        QCOMPARE(answer.seen().buttons, QStringList({ "OK" }));
+        QVERIFY2(answer.seen().text.contains(path), qPrintable(answer.seen().text));
+        QVERIFY2(answer.seen().text.contains(QStringLiteral("past the end of the file")),
+                 qPrintable(answer.seen().text));
+        QCOMPARE(parent, opened);
+        QVERIFY(windowShown);
+        QCOMPARE(format, Qt::PlainText);
+
+        QVERIFY(window->veloriaStack->images.isEmpty());
+        QVERIFY(window->stackBuffer.isEmpty());
+        QVERIFY(!window->stackFile.isOpen());
+        QVERIFY(window->statWindow->isVisible());
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        QVERIFY(window->stackSlider->isVisible());
+        QCOMPARE(window->loadTimer, nullptr);
+    }
+};
+
+QTEST_MAIN(TestImageWindowLoad)
+#include "tst_imagewindow_load.moc"
