@@ -117,8 +117,9 @@ bool ScanCursor::readFloat(float *out)
         bool gotDot = false;
         bool gotExponent = false;
         if (takeIf([](int c) { return c == '0'; }, &text)) {
-            gotDigit = true;
+            // The 0 of a 0x prefix is no digit: "0xp" does not convert.
             hex = takeIf([](int c) { return lower(c) == 'x'; }, &text);
+            gotDigit = !hex;
         }
         const char exponent = hex ? 'p' : 'e';
         while (!atEnd()) {

@@ -385,7 +385,7 @@ void TstStackFile::decimalNumbers_data()
 
     const char *tokens[] = { "12.5", "-3", "+.5e-2", "1.e5", "7E2", "1e", "1e+", "100ergs", "1.5.5",
         ".", "-", ".e3", "inf", "-INFINITY", "infinit", "nan", "nan(12)", "0x1.8p3", "0x", "0X1P",
-        "0x.", "1e400", "1,5", "abc",
+        "0xp3", "0x.p", "0xep", "0x.", "1e400", "1,5", "abc",
         "0000000000000000000000000000000000000000000000000000000000001" };
     for (const char *token : tokens)
         QTest::newRow(token) << QByteArray(token);
