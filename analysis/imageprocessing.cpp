@@ -3,7 +3,6 @@
 #include <QImage>
 
 #include <array>
-#include <cstdint>
 
 namespace {
 
@@ -22,41 +21,34 @@ struct Stretch {
 
 enum Component { Red, Green, Blue };
 
-int componentOf(quint32 pixel, int component)
-{
-    return int((pixel >> (16 - 8 * component)) & 0xff);
-}
+// Neighbouring pixels count into separate tables, so that equal levels side
+// by side do not wait on each other's increment.
+constexpr int lanes = 2;
 
-// Two interleaved tables per component keep neighbouring pixels of the same
-// level from waiting on each other's increment.
 std::array<Histogram, 3> histograms(const QImage &image)
 {
-    std::array<Histogram, 6> partial {};
+    std::array<std::array<Histogram, 3>, lanes> partial {};
+    const auto count = [&](std::array<Histogram, 3> &lane, quint32 pixel) {
+        ++lane[Red][(pixel >> 16) & 0xff];
+        ++lane[Green][(pixel >> 8) & 0xff];
+        ++lane[Blue][pixel & 0xff];
+    };
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
         int x = 0;
-        for (; x + 1 < width; x += 2) {
-            const quint32 a = line[x];
-            const quint32 b = line[x + 1];
-            ++partial[0][(a >> 16) & 0xff];
-            ++partial[1][(a >> 8) & 0xff];
-            ++partial[2][a & 0xff];
-            ++partial[3][(b >> 16) & 0xff];
-            ++partial[4][(b >> 8) & 0xff];
-            ++partial[5][b & 0xff];
-        }
-        if (x < width) {
-            ++partial[0][(line[x] >> 16) & 0xff];
-            ++partial[1][(line[x] >> 8) & 0xff];
-            ++partial[2][line[x] & 0xff];
-        }
+        for (; x + lanes <= width; x += lanes)
+            for (int lane = 0; lane < lanes; ++lane)
+                count(partial[lane], line[x + lane]);
+        for (; x < width; ++x)
+            count(partial[0], line[x]);
     }
-    std::array<Histogram, 3> result;
-    for (int c = 0; c < 3; ++c)
-        for (int level = 0; level < levels; ++level)
-            result[c][level] = partial[c][level] + partial[c + 3][level];
-    return result;
+    std::array<Histogram, 3> total = partial[0];
+    for (int lane = 1; lane < lanes; ++lane)
+        for (int c = Red; c <= Blue; ++c)
+            for (int level = 0; level < levels; ++level)
+                total[c][level] += partial[lane][c][level];
+    return total;
 }
 
 Stretch stretchFor(const Histogram &histogram)
@@ -128,38 +120,59 @@ int clampLevel(int value)
     return value < 0 ? 0 : (value > 255 ? 255 : value);
 }
 
-// Every step after the histograms maps one source level to one output level,
-// so each output component is a 256-entry table of its source component.
-Lookup lookupFor(int component, const DisplaySettings &s, const std::array<Stretch, 3> &stretch)
+// The value that every step after the histograms makes of the source level
+// of one output component.
+int outputLevel(int level, int component, const DisplaySettings &s, const Stretch &stretch)
 {
-    const int source = sourceComponent(s.channel, component);
-    const Stretch &st = stretch[source];
-    const int shift = 16 - 8 * component;
-    Lookup table;
-    for (int level = 0; level < levels; ++level) {
-        int value = level;
-        if (s.contrast == 1)
-            value = (value - st.lo) * 255 / st.range;
-        value = s.brightness != 100 ? brightened(value, s.brightness) : clampLevel(value);
-        if (filterDims(s.filter, component))
-            value = int(value * 0.8);
-        if (s.invert == 1)
-            value = 255 - value;
-        table[level] = quint32(value) << shift;
-    }
-    return table;
+    int value = level;
+    if (s.contrast == 1)
+        value = (value - stretch.lo) * 255 / stretch.range;
+    value = s.brightness != 100 ? brightened(value, s.brightness) : clampLevel(value);
+    if (filterDims(s.filter, component))
+        value = int(value * 0.8);
+    if (s.invert == 1)
+        value = 255 - value;
+    return value;
 }
 
-void rewrite(QImage &image, const std::array<Lookup, 3> &lookup, const std::array<int, 3> &source)
+int shiftOf(int component)
 {
+    return 16 - 8 * component;
+}
+
+// Each output component depends on one source level only, so a pixel becomes
+// three table look-ups: table c holds, for a level of input component c, the
+// output components taken from it, already in place.
+std::array<Lookup, 3> lookups(const DisplaySettings &s, const std::array<Stretch, 3> &stretch)
+{
+    std::array<Lookup, 3> tables {};
+    for (int component = Red; component <= Blue; ++component) {
+        const int source = sourceComponent(s.channel, component);
+        for (int level = 0; level < levels; ++level) {
+            const int value = outputLevel(level, component, s, stretch[source]);
+            tables[source][level] |= quint32(value) << shiftOf(component);
+        }
+    }
+    return tables;
+}
+
+// The vectoriser turns the three look-ups into emulated gathers, which run
+// about half as fast as the plain loop on SSE2; keep it scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void rewrite(QImage &image, const std::array<Lookup, 3> &lookup)
+{
+    const Lookup &red = lookup[Red];
+    const Lookup &green = lookup[Green];
+    const Lookup &blue = lookup[Blue];
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const quint32 pixel = line[x];
-            line[x] = 0xff000000u | lookup[Red][componentOf(pixel, source[Red])]
-                | lookup[Green][componentOf(pixel, source[Green])]
-                | lookup[Blue][componentOf(pixel, source[Blue])];
+            line[x] = 0xff000000u | red[(pixel >> 16) & 0xff] | green[(pixel >> 8) & 0xff]
+                | blue[pixel & 0xff];
         }
     }
 }
@@ -180,11 +193,5 @@ void processImage(QImage &image, const DisplaySettings &settings)
             stretch[c] = stretchFor(counts[c]);
     }
 
-    std::array<Lookup, 3> lookup;
-    std::array<int, 3> source;
-    for (int c = 0; c < 3; ++c) {
-        lookup[c] = lookupFor(c, settings, stretch);
-        source[c] = sourceComponent(settings.channel, c);
-    }
-    rewrite(image, lookup, source);
+    rewrite(image, lookups(settings, stretch));
 }
