@@ -7,26 +7,51 @@ ColumnWidener::ColumnWidener(QTreeWidget *view) : QObject(view), m_view(view)
 {
     QAbstractItemModel *model = view->model();
     connect(model, &QAbstractItemModel::rowsInserted, this,
-        [this] { widen(0, m_view->columnCount() - 1); });
+        [this](const QModelIndex &parent, int first, int last) {
+            widenToRows(parent, first, last, 0, m_view->columnCount() - 1);
+        });
     connect(model, &QAbstractItemModel::dataChanged, this,
         [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-            widen(topLeft.column(), bottomRight.column());
+            widenToRows(topLeft.parent(), topLeft.row(), bottomRight.row(), topLeft.column(),
+                bottomRight.column());
         });
     connect(model, &QAbstractItemModel::headerDataChanged, this,
-        [this](Qt::Orientation, int first, int last) { widen(first, last); });
-    widen(0, view->columnCount() - 1);
+        [this](Qt::Orientation, int first, int last) { widenToTitles(first, last); });
+    widenToTitles(0, view->columnCount() - 1);
 }
 
-void ColumnWidener::widen(int firstColumn, int lastColumn)
+void ColumnWidener::widenToRows(
+    const QModelIndex &parent, int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    // Rows below the top level start further right in the first column.
+    int depth = 0;
+    for (QModelIndex p = parent; p.isValid(); p = p.parent())
+        ++depth;
+    const QAbstractItemModel *model = m_view->model();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = qMax(0, firstColumn); column <= lastColumn; ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (!index.isValid())
+                continue;
+            int width = m_view->sizeHintForIndex(index).width();
+            if (column == 0)
+                width += m_view->indentation() * (depth + (m_view->rootIsDecorated() ? 1 : 0));
+            widen(column, width);
+        }
+    }
+}
+
+void ColumnWidener::widenToTitles(int firstColumn, int lastColumn)
+{
+    for (int column = qMax(0, firstColumn); column <= lastColumn; ++column)
+        widen(column, m_view->header()->sectionSizeHint(column));
+}
+
+void ColumnWidener::widen(int column, int width)
 {
     QHeaderView *header = m_view->header();
-    // QTreeView hides its override; the base class reaches it.
-    const QAbstractItemView *view = m_view;
-    for (int c = qMax(0, firstColumn); c <= lastColumn && c < m_view->columnCount(); ++c) {
-        if (header->isSectionHidden(c))
-            continue;
-        const int wanted = qMax(view->sizeHintForColumn(c), header->sectionSizeHint(c));
-        if (wanted > header->sectionSize(c))
-            header->resizeSection(c, wanted);
-    }
+    if (column >= m_view->columnCount() || header->isSectionHidden(column))
+        return;
+    if (width > header->sectionSize(column))
+        header->resizeSection(column, width);
 }

@@ -194,6 +194,7 @@ private slots:
     void emptySelectionOfLocalListReportsNoItem();
     void serverStackListTakesRangesAndSeveralRows();
     void jobListColumnsWidenAndOnlyTheFirstIsFixed();
+    void localListWidensForStackItems();
     void tabOrder();
 
     void destroyDeletesChannelsAndCurrentAnalysisWindow();
@@ -650,6 +651,19 @@ void TestVeloriaWin::jobListColumnsWidenAndOnlyTheFirstIsFixed()
     header->resizeSection(2, textWidth * 2);
     new QTreeWidgetItem(jobs, { QStringLiteral("y"), QStringLiteral("s"), QStringLiteral("M") });
     QCOMPARE(header->sectionSize(2), textWidth * 2);
+}
+
+void TestVeloriaWin::localListWidensForStackItems()
+{
+    QTreeWidget *local = m_win->clientstackListView;
+    QHeaderView *header = local->header();
+    const int before = header->sectionSize(0);
+    const QString stackName = QStringLiteral("a stack name longer than the title ").repeated(4);
+    auto *job = new QTreeWidgetItem(local, { QStringLiteral("job") });
+    new QTreeWidgetItem(job, { stackName });
+    const int needed = local->fontMetrics().horizontalAdvance(stackName) + local->indentation();
+    QVERIFY(needed > before);
+    QVERIFY(header->sectionSize(0) >= needed);
 }
 
 void TestVeloriaWin::tabOrder()
