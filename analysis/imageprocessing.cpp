@@ -156,8 +156,8 @@ std::array<Lookup, 3> lookups(const DisplaySettings &s, const std::array<Stretch
     return tables;
 }
 
-// The vectoriser turns the three look-ups into emulated gathers, which run
-// about half as fast as the plain loop on SSE2; keep it scalar.
+// Without gather instructions the vectoriser emulates the three look-ups
+// lane by lane, which measured about 1.5 times slower than this plain loop.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif

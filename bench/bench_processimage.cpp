@@ -4,7 +4,6 @@
 #include "imageprocessing.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -129,14 +128,6 @@ BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessImageEverySetting)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessImageStretchOnly)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    // The JPEG reader is a plugin; an application object sets up its search.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The JPEG reader plugin is found on Qt's own plugin path; no application
+// object is needed for it.
+BENCHMARK_MAIN();
