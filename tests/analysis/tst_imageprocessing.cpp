@@ -90,29 +90,35 @@ void TestImageProcessing::neutralLeavesWordsAndFormat()
 
 void TestImageProcessing::anySettingWritesOpaqueAlpha_data()
 {
+    // Settings that select nothing still count as set: alpha is written, the
+    // colours are kept.
     QTest::addColumn<DisplaySettings>("settings");
-    QTest::newRow("contrast") << DisplaySettings { 100, 0, 1, 0, 0 };
-    QTest::newRow("channel red") << DisplaySettings { 100, 1, 0, 0, 0 };
-    QTest::newRow("channel out of range") << DisplaySettings { 100, 7, 0, 0, 0 };
-    QTest::newRow("brightness 99") << DisplaySettings { 99, 0, 0, 0, 0 };
-    QTest::newRow("filter green") << DisplaySettings { 100, 0, 0, 2, 0 };
-    QTest::newRow("filter out of range") << DisplaySettings { 100, 0, 0, -1, 0 };
-    QTest::newRow("invert") << DisplaySettings { 100, 0, 0, 0, 1 };
+    QTest::addColumn<bool>("keepsColours");
+    QTest::newRow("contrast") << DisplaySettings { 100, 0, 1, 0, 0 } << false;
+    QTest::newRow("channel red") << DisplaySettings { 100, 1, 0, 0, 0 } << false;
+    QTest::newRow("channel out of range") << DisplaySettings { 100, 7, 0, 0, 0 } << true;
+    QTest::newRow("brightness 99") << DisplaySettings { 99, 0, 0, 0, 0 } << false;
+    QTest::newRow("filter green") << DisplaySettings { 100, 0, 0, 2, 0 } << false;
+    QTest::newRow("filter out of range") << DisplaySettings { 100, 0, 0, -1, 0 } << true;
+    QTest::newRow("invert") << DisplaySettings { 100, 0, 0, 0, 1 } << false;
 }
 
 void TestImageProcessing::anySettingWritesOpaqueAlpha()
 {
     QFETCH(DisplaySettings, settings);
+    QFETCH(bool, keepsColours);
     const QImage original = patterned(9, 8);
     QImage image = original.copy();
     processImage(image, settings);
 
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    bool coloursKept = true;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             QCOMPARE(word(image, x, y) >> 24, 0xffu);
-    // Settings that select nothing still keep the colours.
-    if (settings.channel == 7 || settings.filter == -1)
-        QCOMPARE(word(image, 3, 2) & 0xffffffu, word(original, 3, 2) & 0xffffffu);
+            coloursKept &= (word(image, x, y) & 0xffffffu) == (word(original, x, y) & 0xffffffu);
+        }
+    }
+    QCOMPARE(coloursKept, keepsColours);
 }
 
 void TestImageProcessing::settingsOnOneColour_data()
