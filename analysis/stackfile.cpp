@@ -3,7 +3,6 @@
 #include "stackfile_scan.h"
 
 #include <climits>
-#include <cstring>
 
 namespace StackFile {
 
@@ -47,7 +46,7 @@ HeaderScan scanHeaderFields(const char *data, qsizetype size, StackInfo &info)
         && in.readInt(&info.imageCount);
     scan.complete = done;
     if (!done) {
-        ScanCursor rest(in.position(), data + size);
+        ScanCursor rest(in.tokenStart(), data + size);
         rest.readWord(31, &scan.failedToken);
     }
     return scan;

@@ -74,6 +74,7 @@ void ScanCursor::skipSpace()
 bool ScanCursor::readWord(qsizetype limit, QByteArray *out)
 {
     skipSpace();
+    m_token = m_pos;
     if (atEnd())
         return false;
     const auto notSpace = [](int c) { return !isSpace(c); };
@@ -90,6 +91,7 @@ bool ScanCursor::readFloat(float *out)
     // Follows glibc's scanf: it takes characters greedily and hands them to
     // strtof, so "1e" is taken whole and "infinit" fails.
     skipSpace();
+    m_token = m_pos;
     if (atEnd())
         return false;
     QByteArray text;
@@ -148,6 +150,7 @@ bool ScanCursor::readFloat(float *out)
 bool ScanCursor::readInt(int *out)
 {
     skipSpace();
+    m_token = m_pos;
     if (atEnd())
         return false;
     bool negative = false;

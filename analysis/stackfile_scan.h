@@ -23,6 +23,8 @@ public:
     bool readInt(int *out);
 
     const char *position() const { return m_pos; }
+    // Where the last conversion began, after its white space.
+    const char *tokenStart() const { return m_token; }
 
 private:
     int peek() const { return m_pos < m_end ? static_cast<unsigned char>(*m_pos) : -1; }
@@ -31,6 +33,7 @@ private:
 
     const char *m_pos;
     const char *m_end;
+    const char *m_token = nullptr;
 };
 
 } // namespace StackFile

@@ -5,10 +5,9 @@
 #include "stackfile.h"
 #include "stackfile_scan.h"
 
-#include <QCoreApplication>
+#include <QtGlobal>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,12 +85,11 @@ void checkNumbers(const uint8_t *data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The JPEG reader is a plugin, and plugins are found through the
-    // application object.
-    static QCoreApplication app(*argc, *argv);
-    std::setlocale(LC_ALL, "C");
+    // The JPEG plugin loads without an application object, and without one
+    // the C library stays in the C locale that the sscanf reference needs.
+    // The decoder's complaints about broken data would drown the log.
     qInstallMessageHandler(quiet);
     return 0;
 }

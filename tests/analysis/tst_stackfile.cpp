@@ -621,6 +621,11 @@ void TstStackFile::refusedFiles_data()
         h.replace("\n4\n", "\nfour\n");
         return h + goodFile.mid(header.size());
     }() << "\"four\" where a number belongs";
+    QTest::newRow("a word that begins like a number") << [&] {
+        QByteArray h = header;
+        h.replace(" 0.16 ", " inline ");
+        return h + goodFile.mid(header.size());
+    }() << "\"inline\" where a number belongs";
 
     const auto withOffsets = [&](const QVector<qint64> &offsets) {
         StackFileContents c = good;
