@@ -129,6 +129,7 @@ void MyHTTP::start(const QUrl &target)
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *op = manager()->get(request);
     reply = op;
+    received = 0;
     connect(op, &QNetworkReply::readyRead, this, &MyHTTP::readAvailable);
     connect(op, &QNetworkReply::downloadProgress, this, [this, op](qint64 done, qint64 total) {
         // An unknown total is reported as 0.
@@ -155,7 +156,9 @@ void MyHTTP::readAvailable()
     QPointer<MyHTTP> self(this);
     while (self && reply && reply->bytesAvailable() > 0) {
         QNetworkReply *op = reply;
-        getData(op->readAll(), op);
+        const QByteArray chunk = op->readAll();
+        received += chunk.size();
+        getData(chunk, op);
     }
 }
 
@@ -197,6 +200,18 @@ void MyHTTP::updateProgress(int done, int total, QNetworkReply *)
     emit progress(done, total);
 }
 
+bool MyHTTP::bodyComplete(QNetworkReply *op) const
+{
+    // The network layer may take a connection closed early for the end of
+    // the body; the announced length tells. A compressed body is counted
+    // after decompression, so its length says nothing here.
+    const QVariant announced = op->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = op->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!announced.isValid() || (!encoding.isEmpty() && encoding != "identity"))
+        return true;
+    return received == announced.toLongLong();
+}
+
 void MyHTTP::opComplete(QNetworkReply *op)
 {
     if (!op || op != reply)
@@ -210,7 +225,7 @@ void MyHTTP::opComplete(QNetworkReply *op)
     op->deleteLater();
 
     busyFlag = 0;
-    opState = op->error() == QNetworkReply::NoError ? Done : Failed;
+    opState = op->error() == QNetworkReply::NoError && bodyComplete(op) ? Done : Failed;
     emit done(index);
     if (!self)
         return;

@@ -63,6 +63,8 @@ public:
     // Gets asked for while a transfer runs; each starts when the one before it
     // has ended, as the old URL operators queued them.
     QList<QUrl> pending;
+    // Body bytes of the running transfer, to tell a cut-short body from a whole one.
+    qint64 received = 0;
 
 public slots:
     void opComplete(QNetworkReply *op);
@@ -81,4 +83,5 @@ private:
     void abandon();
     void readAvailable();
     bool reserve(qint64 chunkSize);
+    bool bodyComplete(QNetworkReply *op) const;
 };

@@ -150,6 +150,7 @@ void TestMyHttp::failedTransfer_data()
     QTest::newRow("server error status") << "status" << 500;
     QTest::newRow("not found status") << "status" << 404;
     QTest::newRow("body cut short and connection closed") << "cut" << 1000;
+    QTest::newRow("chunked body cut short") << "chunked cut" << 30000;
     QTest::newRow("connection refused") << "refused" << 0;
 }
 
@@ -161,8 +162,10 @@ void TestMyHttp::failedTransfer()
     QString url = service.url(QStringLiteral("/stacks/big"));
     if (rule == QLatin1String("status")) {
         service.failWithStatus(QStringLiteral("/stacks/big"), value);
-    } else if (rule == QLatin1String("cut")) {
+    } else if (rule.endsWith(QLatin1String("cut"))) {
         service.cutAfter(QStringLiteral("/stacks/big"), value);
+        if (rule.startsWith(QLatin1String("chunked")))
+            service.sendSlowly(QStringLiteral("/stacks/big"), 10000, 1);
     } else {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
