@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 using namespace StackFile;
@@ -69,6 +70,14 @@ bool looksAlike(const QImage &a, const QImage &b)
         }
     }
     return difference / (x.width() * x.height()) < 24;
+}
+
+// One row per token, named by it.
+void addTokenRows(std::initializer_list<const char *> tokens)
+{
+    QTest::addColumn<QByteArray>("token");
+    for (const char *token : tokens)
+        QTest::newRow(token) << QByteArray(token);
 }
 
 QByteArray readDataFile(const QString &name)
@@ -381,14 +390,10 @@ void TstStackFile::overlongWordsAreCut()
 
 void TstStackFile::decimalNumbers_data()
 {
-    QTest::addColumn<QByteArray>("token");
-
-    const char *tokens[] = { "12.5", "-3", "+.5e-2", "1.e5", "7E2", "1e", "1e+", "100ergs", "1.5.5",
-        ".", "-", ".e3", "inf", "-INFINITY", "infinit", "nan", "nan(12)", "0x1.8p3", "0x", "0X1P",
-        "0xp3", "0x.p", "0xep", "0x.", "1e400", "1,5", "abc",
-        "0000000000000000000000000000000000000000000000000000000000001" };
-    for (const char *token : tokens)
-        QTest::newRow(token) << QByteArray(token);
+    addTokenRows({ "12.5", "-3", "+.5e-2", "1.e5", "7E2", "1e", "1e+", "100ergs", "1.5.5", ".", "-",
+        ".e3", "inf", "-INFINITY", "infinit", "nan", "nan(12)", "0x1.8p3", "0x", "0X1P", "0xp3",
+        "0x.p", "0xep", "0x.", "1e400", "1,5", "abc",
+        "0000000000000000000000000000000000000000000000000000000000001" });
 }
 
 // The C library's sscanf is the reference: the y position is the last
@@ -418,13 +423,9 @@ void TstStackFile::decimalNumbers()
 
 void TstStackFile::integers_data()
 {
-    QTest::addColumn<QByteArray>("token");
-
-    const char *tokens[] = { "40", "-12", "+7", "0x28", "0X1f", "050", "08", "0789", "0x", "0xg",
-        "-0x10", "00x1", "-", "+", "--1", "1e5", "x", "2147483648", "99999999999", "-99999999999",
-        "99999999999999999999" };
-    for (const char *token : tokens)
-        QTest::newRow(token) << QByteArray(token);
+    addTokenRows({ "40", "-12", "+7", "0x28", "0X1f", "050", "08", "0789", "0x", "0xg", "-0x10",
+        "00x1", "-", "+", "--1", "1e5", "x", "2147483648", "99999999999", "-99999999999",
+        "99999999999999999999" });
 }
 
 // The image count ends the header, so it takes the token alone.
