@@ -6,8 +6,10 @@
 #include <QString>
 #include <QVector>
 
-// The header and image index of one stack file. Copied by value; the two
-// vectors are implicitly shared, so a copy shares them until one side writes.
+// The header and image index of one stack file, filled by
+// StackFile::readLayout() (whole file) or StackFile::scanHeader() (header
+// only). Copied by value; the two vectors are implicitly shared, so a copy
+// shares them until one side writes.
 struct StackInfo {
     QString slideName;   // at most 7 characters
     QString headerText3; // at most 63 characters
