@@ -2,8 +2,7 @@
 
 CountingBox::CountingBox(const IntegerPair &center, const IntegerPair &imageSize, int side)
     : left(center.first + (imageSize.first - side) / 2 - imageSize.first / 2),
-      top(center.second + (imageSize.second - side) / 2 - imageSize.second / 2),
-      side(side),
+      top(center.second + (imageSize.second - side) / 2 - imageSize.second / 2), side(side),
       imageHeight(imageSize.second)
 {
 }

@@ -8,10 +8,10 @@ QString markLabel(int imageIndex, int markNumber)
 QString markStatEntry(int imageIndex, int markNumber, float area, float perimeter)
 {
     QString entry = QStringLiteral("%1.%2\nArea=%3 square \u00b5m\nPerimeter=%4 \u00b5m")
-                            .arg(imageIndex)
-                            .arg(markNumber)
-                            .arg(double(area), 0, 'f', 2)
-                            .arg(double(perimeter), 0, 'f', 2);
+                        .arg(imageIndex)
+                        .arg(markNumber)
+                        .arg(double(area), 0, 'f', 2)
+                        .arg(double(perimeter), 0, 'f', 2);
     if (imageIndex <= 9)
         entry.prepend(QLatin1Char('0'));
     return entry;

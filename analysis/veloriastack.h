@@ -27,8 +27,7 @@ class QPainter;
  * The analysis window and the main window read and write the fields directly,
  * so they are public, in the order the windows know them.
  */
-class VeloriaStack : public QWidget
-{
+class VeloriaStack : public QWidget {
     Q_OBJECT
 public:
     explicit VeloriaStack(QWidget *parent = nullptr, const char *name = nullptr);
@@ -69,8 +68,8 @@ public:
 
 public slots:
     void addImage(QImage &image);
-    void addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
-                  bool invert);
+    void addImage(
+        QImage &image, int brightness, int channel, bool contrast, int filter, bool invert);
     bool displayImage(int index);
     void processImage(QImage &image);
     void setBrightness(int value);

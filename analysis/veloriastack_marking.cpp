@@ -41,15 +41,15 @@ void VeloriaStack::drawLineOnLayer(const QColor &color, const QLine &line)
     inkRects[currentIndex] |= QRect(line.p1(), line.p2()).normalized().adjusted(-1, -1, 1, 1);
 }
 
-void VeloriaStack::drawLabelOnLayer(const QColor &color, const QPoint &baseline,
-                                    const QString &label)
+void VeloriaStack::drawLabelOnLayer(
+    const QColor &color, const QPoint &baseline, const QString &label)
 {
     QPainter p(&markLayers[currentIndex]);
     p.setPen(QPen(color));
     p.drawText(baseline, label);
     // Antialiased glyph edges may reach a little past the metrics.
-    inkRects[currentIndex] |=
-            p.fontMetrics().boundingRect(label).translated(baseline).adjusted(-4, -4, 4, 4);
+    inkRects[currentIndex]
+        |= p.fontMetrics().boundingRect(label).translated(baseline).adjusted(-4, -4, 4, 4);
 }
 
 void VeloriaStack::mousePressEvent(QMouseEvent *e)

@@ -21,8 +21,8 @@ void VeloriaStack::addImage(QImage &image)
     displayImage(int(images.size()) - 1);
 }
 
-void VeloriaStack::addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
-                            bool invert)
+void VeloriaStack::addImage(
+    QImage &image, int brightness, int channel, bool contrast, int filter, bool invert)
 {
     setDisplayProperties(brightness, channel, contrast, filter, invert);
     addImage(image);
@@ -84,8 +84,8 @@ void VeloriaStack::setInvert(bool on)
     reprocessCurrent();
 }
 
-void VeloriaStack::setDisplayProperties(int brightness, int channel, bool contrast, int filter,
-                                        bool invert)
+void VeloriaStack::setDisplayProperties(
+    int brightness, int channel, bool contrast, int filter, bool invert)
 {
     this->brightness = brightness;
     this->channel = channel;

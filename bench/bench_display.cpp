@@ -33,11 +33,11 @@ QImage texturedFrame(unsigned seed)
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const float density = 0.5f + 0.25f * std::sin(x * 0.031f + p1) * std::cos(y * 0.027f + p2)
-                    + 0.2f * std::sin((x + y) * 0.011f + p3);
-            const auto level = [&](float base) {
-                return qBound(0, int(base * density + grain(random)), 255);
-            };
+            const float density = 0.5f
+                + 0.25f * std::sin(x * 0.031f + p1) * std::cos(y * 0.027f + p2)
+                + 0.2f * std::sin((x + y) * 0.011f + p3);
+            const auto level
+                = [&](float base) { return qBound(0, int(base * density + grain(random)), 255); };
             line[x] = qRgb(level(230.0f), level(150.0f), level(200.0f));
         }
     }
@@ -91,7 +91,7 @@ double secondsOf(Clock::time_point start)
 
 // Runs the measured step and its reference alternately, so both see the same
 // machine state, and reports the measured one's time with the ratio.
-template<typename Step, typename Reference>
+template <typename Step, typename Reference>
 void timeAgainst(benchmark::State &state, const char *label, Step step, Reference reference)
 {
     double stepSeconds = 0.0;
@@ -125,9 +125,8 @@ void BM_RebuildWideDepthAgainstDecode(benchmark::State &state)
     // Hidden, so that doPaint() is the rebuild alone.
     stack.displayImage(stackDepth / 2);
     timeAgainst(
-            state, "rebuild with depth 20 / one decode",
-            [&] { stack.changeDepth(wideDepth); },
-            [&] { benchmark::DoNotOptimize(decode(jpeg)); });
+        state, "rebuild with depth 20 / one decode", [&] { stack.changeDepth(wideDepth); },
+        [&] { benchmark::DoNotOptimize(decode(jpeg)); });
     state.counters["jpeg_kb"] = double(jpeg.size()) / 1024.0;
 }
 
@@ -147,15 +146,15 @@ void BM_ShowCleanAgainstDrawBuffer(benchmark::State &state)
     QImage target(640, 480, QImage::Format_RGB32);
     int next = 10;
     timeAgainst(
-            state, "show clean image / draw cached buffer",
-            [&] {
-                stack.displayImage(next);
-                next = next == 10 ? 11 : 10;
-            },
-            [&] {
-                QPainter p(&target);
-                p.drawImage(QPoint(0, 0), stack.displayPixmaps.at(next));
-            });
+        state, "show clean image / draw cached buffer",
+        [&] {
+            stack.displayImage(next);
+            next = next == 10 ? 11 : 10;
+        },
+        [&] {
+            QPainter p(&target);
+            p.drawImage(QPoint(0, 0), stack.displayPixmaps.at(next));
+        });
 }
 
 } // namespace

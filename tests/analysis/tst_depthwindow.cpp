@@ -2,8 +2,7 @@
 
 #include <QtTest>
 
-class TestDepthWindow : public QObject
-{
+class TestDepthWindow : public QObject {
     Q_OBJECT
 private slots:
     void window_data();

@@ -21,8 +21,7 @@ QImage edgeImage()
 
 } // namespace
 
-class TestMarkPen : public QObject
-{
+class TestMarkPen : public QObject {
     Q_OBJECT
 private slots:
     void namedPens_data();
@@ -57,9 +56,8 @@ void TestMarkPen::inverse_data()
     QTest::newRow("over white is black") << QPoint(100, 100) << QColor(0, 0, 0);
     QTest::newRow("complement of each component") << QPoint(20, 479) << QColor(55, 155, 205);
     QTest::newRow("right of the image takes the last column")
-            << QPoint(700, 120) << QColor(245, 235, 225);
-    QTest::newRow("below the image takes the last row")
-            << QPoint(20, 900) << QColor(55, 155, 205);
+        << QPoint(700, 120) << QColor(245, 235, 225);
+    QTest::newRow("below the image takes the last row") << QPoint(20, 900) << QColor(55, 155, 205);
     QTest::newRow("above and left takes the corner") << QPoint(-5, -40) << QColor(254, 253, 252);
 }
 

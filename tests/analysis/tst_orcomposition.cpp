@@ -14,8 +14,7 @@ QImage filled(QSize size, QRgb colour)
 
 } // namespace
 
-class TestOrComposition : public QObject
-{
+class TestOrComposition : public QObject {
     Q_OBJECT
 private slots:
     void orsWithinArea();

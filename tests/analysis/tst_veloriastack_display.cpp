@@ -17,8 +17,7 @@ void markImage(VeloriaStack *stack, int index, QPoint pos)
 
 } // namespace
 
-class TestVeloriaStackDisplay : public QObject
-{
+class TestVeloriaStackDisplay : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -39,23 +38,20 @@ private slots:
     void emptyStackIgnoresEverything();
 
 private:
-    StackHost *host = nullptr;
+    std::unique_ptr<StackHost> host;
     VeloriaStack *stack = nullptr;
 };
 
 void TestVeloriaStackDisplay::init()
 {
-    host = new StackHost;
+    host = std::make_unique<StackHost>();
     stack = host->stack;
-    host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QVERIFY(host->showExposed());
 }
 
 void TestVeloriaStackDisplay::cleanup()
 {
-    delete host;
-    host = nullptr;
-    stack = nullptr;
+    host.reset();
 }
 
 void TestVeloriaStackDisplay::markFlagsDepthWindow_data()
@@ -66,12 +62,12 @@ void TestVeloriaStackDisplay::markFlagsDepthWindow_data()
     QTest::addColumn<QList<bool>>("flagged");
 
     const bool T = true, F = false;
-    QTest::newRow("first of 10, depth 2") << 10 << 2 << 0
-                                          << QList<bool> { T, T, T, F, F, F, F, F, F, F };
-    QTest::newRow("middle of 10, depth 2") << 10 << 2 << 5
-                                           << QList<bool> { F, F, F, T, T, T, T, T, F, F };
-    QTest::newRow("last of 10, depth 2") << 10 << 2 << 9
-                                         << QList<bool> { F, F, F, F, F, F, F, T, T, T };
+    QTest::newRow("first of 10, depth 2")
+        << 10 << 2 << 0 << QList<bool> { T, T, T, F, F, F, F, F, F, F };
+    QTest::newRow("middle of 10, depth 2")
+        << 10 << 2 << 5 << QList<bool> { F, F, F, T, T, T, T, T, F, F };
+    QTest::newRow("last of 10, depth 2")
+        << 10 << 2 << 9 << QList<bool> { F, F, F, F, F, F, F, T, T, T };
     QTest::newRow("3 images, depth 5") << 3 << 5 << 1 << QList<bool> { T, T, T };
 }
 
@@ -106,14 +102,14 @@ void TestVeloriaStackDisplay::marksShowOnImagesOfTheWindow()
     markImage(stack, 0, QPoint(80, 40));
 
     // The mark pixel is white over grey; beyond the window the image stays grey.
-    const QList<QPair<int, QRgb>> lastMark = { { 9, white }, { 8, white }, { 7, white },
-                                               { 6, grey } };
+    const QList<QPair<int, QRgb>> lastMark
+        = { { 9, white }, { 8, white }, { 7, white }, { 6, grey } };
     for (const auto &[index, expected] : lastMark) {
         QVERIFY(stack->displayImage(index));
         QCOMPARE(pixelAt(stack->displayPixmaps.at(index), 40, 40), expected);
     }
-    const QList<QPair<int, QRgb>> firstMark = { { 0, white }, { 1, white }, { 2, white },
-                                                { 3, grey } };
+    const QList<QPair<int, QRgb>> firstMark
+        = { { 0, white }, { 1, white }, { 2, white }, { 3, grey } };
     for (const auto &[index, expected] : firstMark) {
         QVERIFY(stack->displayImage(index));
         QCOMPARE(pixelAt(stack->displayPixmaps.at(index), 80, 40), expected);
@@ -157,7 +153,7 @@ void TestVeloriaStackDisplay::createMaskOrsWindowLayers()
     const QImage mask = stack->createMask(1);
     QCOMPARE(mask.size(), QSize(640, 480));
     QCOMPARE(pixelAt(mask, 10, 200), qRgb(255, 255, 0)); // red OR green
-    QCOMPARE(pixelAt(mask, 30, 200), black);             // image 4 lies outside
+    QCOMPARE(pixelAt(mask, 30, 200), black); // image 4 lies outside
     QCOMPARE(pixelAt(mask, 300, 300), black);
     QCOMPARE(pixelAt(stack->createMask(2), 30, 200), green);
 }
@@ -205,14 +201,14 @@ void TestVeloriaStackDisplay::countingBoxEdges()
     const int right = left + side;
     const int bottom = top + side;
 
-    QCOMPARE(pixelAt(shown, left, 0), red);          // left edge reaches the top
-    QCOMPARE(pixelAt(shown, left, top), red);        // top left corner
-    QCOMPARE(pixelAt(shown, left, bottom), red);     // bottom left corner
-    QCOMPARE(pixelAt(shown, right, bottom), red);    // bottom right corner
+    QCOMPARE(pixelAt(shown, left, 0), red); // left edge reaches the top
+    QCOMPARE(pixelAt(shown, left, top), red); // top left corner
+    QCOMPARE(pixelAt(shown, left, bottom), red); // bottom left corner
+    QCOMPARE(pixelAt(shown, right, bottom), red); // bottom right corner
     QCOMPARE(pixelAt(shown, (left + right) / 2, bottom), red);
-    QCOMPARE(pixelAt(shown, right, 479), red);       // right edge reaches the bottom
-    QCOMPARE(pixelAt(shown, left + 1, top), green);  // top edge
-    QCOMPARE(pixelAt(shown, right, top), green);     // top right corner
+    QCOMPARE(pixelAt(shown, right, 479), red); // right edge reaches the bottom
+    QCOMPARE(pixelAt(shown, left + 1, top), green); // top edge
+    QCOMPARE(pixelAt(shown, right, top), green); // top right corner
     QCOMPARE(pixelAt(shown, right, bottom - 1), green);
     QCOMPARE(pixelAt(shown, left - 1, top), black);
     QCOMPARE(pixelAt(shown, left + 1, top + 1), black);

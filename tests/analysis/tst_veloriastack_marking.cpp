@@ -14,13 +14,13 @@ const QString micro = QString(QChar(0x00b5));
 QString entry(const QString &name, const QString &area, const QString &perimeter)
 {
     return name + "\nArea=" + area + " square " + micro + "m\nPerimeter=" + perimeter + " " + micro
-            + "m";
+        + "m";
 }
 
 // The square (10,10)..(20,20) traced with three moves; the release at the last
 // corner closes it back to the press point.
-const QList<QPoint> square = { QPoint(10, 10), QPoint(20, 10), QPoint(20, 20), QPoint(10, 20),
-                               QPoint(10, 20) };
+const QList<QPoint> square
+    = { QPoint(10, 10), QPoint(20, 10), QPoint(20, 20), QPoint(10, 20), QPoint(10, 20) };
 
 QList<QPoint> shifted(const QList<QPoint> &points, QPoint by)
 {
@@ -53,8 +53,7 @@ bool sameLabelArea(const QImage &a, const QImage &b, QPoint baseline)
 
 } // namespace
 
-class TestVeloriaStackMarking : public QObject
-{
+class TestVeloriaStackMarking : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -78,23 +77,20 @@ private slots:
     void inversePenBeyondTheImage();
 
 private:
-    StackHost *host = nullptr;
+    std::unique_ptr<StackHost> host;
     VeloriaStack *stack = nullptr;
 };
 
 void TestVeloriaStackMarking::init()
 {
-    host = new StackHost;
+    host = std::make_unique<StackHost>();
     stack = host->stack;
-    host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QVERIFY(host->showExposed());
 }
 
 void TestVeloriaStackMarking::cleanup()
 {
-    delete host;
-    host = nullptr;
-    stack = nullptr;
+    host.reset();
 }
 
 void TestVeloriaStackMarking::tracedSquareIsMeasured()
@@ -204,9 +200,12 @@ void TestVeloriaStackMarking::labelsAndEntries_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("image 3") << 3 << "3.1" << "03.1";
-    QTest::newRow("image 12") << 12 << "12.1" << "12.1";
-    QTest::newRow("image 9, last with a zero") << 9 << "9.1" << "09.1";
+    QTest::newRow("image 3") << 3 << "3.1"
+                             << "03.1";
+    QTest::newRow("image 12") << 12 << "12.1"
+                              << "12.1";
+    QTest::newRow("image 9, last with a zero") << 9 << "9.1"
+                                               << "09.1";
 }
 
 void TestVeloriaStackMarking::labelsAndEntries()
@@ -246,8 +245,8 @@ void TestVeloriaStackMarking::entriesSortByCharacters()
     for (const QString &e : stack->statList)
         names.append(e.section(QLatin1Char('\n'), 0, 0));
     QCOMPARE(names,
-             QStringList({ "05.1", "05.10", "05.2", "05.3", "05.4", "05.5", "05.6", "05.7", "05.8",
-                           "05.9", "100.1", "99.1" }));
+        QStringList({ "05.1", "05.10", "05.2", "05.3", "05.4", "05.5", "05.6", "05.7", "05.8",
+            "05.9", "100.1", "99.1" }));
     QCOMPARE(stack->markCount, 12);
 }
 

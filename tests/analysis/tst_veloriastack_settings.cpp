@@ -6,8 +6,7 @@
 // in a known way under the brightness setting.
 static const QRgb preview = qRgb(100, 50, 20);
 
-class TestVeloriaStackSettings : public QObject
-{
+class TestVeloriaStackSettings : public QObject {
     Q_OBJECT
 private slots:
     void addImageKeepsFirstAsReference();
@@ -170,8 +169,8 @@ void TestVeloriaStackSettings::settingsDoneEmitsBeforeReset()
     stack.setDisplayProperties(120, 3, false, 1, true);
 
     qsizetype imagesAtEmit = -1;
-    connect(&stack, &VeloriaStack::sendSettings, &stack,
-            [&] { imagesAtEmit = stack.images.size(); });
+    connect(
+        &stack, &VeloriaStack::sendSettings, &stack, [&] { imagesAtEmit = stack.images.size(); });
     QSignalSpy settings(&stack, &VeloriaStack::sendSettings);
 
     stack.settingsDone();

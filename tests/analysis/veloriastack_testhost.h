@@ -8,8 +8,9 @@
 #include <QKeyEvent>
 #include <QtTest>
 
-class StackHost : public QWidget
-{
+#include <memory>
+
+class StackHost : public QWidget {
 public:
     StackHost()
     {
@@ -19,6 +20,13 @@ public:
     }
 
     VeloriaStack *stack = nullptr;
+
+    // Shown, as in the analysis window, so that repaints really paint.
+    bool showExposed()
+    {
+        show();
+        return QTest::qWaitForWindowExposed(this);
+    }
 
 protected:
     // Keys the stack widget leaves alone reach its parent, as in the analysis window.
