@@ -86,6 +86,9 @@ private:
     QString stacksFolder() const { return m_home->filePath(QStringLiteral("stacks")); }
     // A later start: the location is stored, so the window asks nothing.
     std::unique_ptr<VeloriaWin> startWithLocation(const QString &location);
+    // The stacks folder under the home folder with these stack files, beside a
+    // folder "folder" and a symbolic link "link" to a file, and the jobs file.
+    bool placeStacks(const QStringList &stackFiles, const QByteArray &jobsFile);
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -114,6 +117,17 @@ std::unique_ptr<VeloriaWin> TestLocalStacks::startWithLocation(const QString &lo
     if (!writeBytes(homeFile(QStringLiteral(".veloriaprefs")), QFile::encodeName(location)))
         return nullptr;
     return std::make_unique<VeloriaWin>();
+}
+
+bool TestLocalStacks::placeStacks(const QStringList &stackFiles, const QByteArray &jobsFile)
+{
+    const QString stacks = stacksFolder() + QLatin1Char('/');
+    bool ok = QDir().mkdir(stacksFolder()) && QDir().mkdir(stacks + QStringLiteral("folder"))
+        && writeBytes(homeFile(QStringLiteral("target")), "stack")
+        && QFile::link(homeFile(QStringLiteral("target")), stacks + QStringLiteral("link"));
+    for (const QString &name : stackFiles)
+        ok = ok && writeBytes(stacks + name, "stack");
+    return ok && writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile);
 }
 
 void TestLocalStacks::firstStartDeclinedUsesTheHomeFolder()
@@ -179,6 +193,9 @@ void TestLocalStacks::listIsRebuiltFromJobsFileAndStackFiles_data()
     QTest::newRow("sorted by collation at both levels")
         << QByteArray("*B\nY\nx\n*a\nz\n;") << QStringList { "x", "Y", "z" }
         << QStringList { "a", "  z", "B", "  x", "  Y" };
+    QTest::newRow("a folder and a symbolic link are no stacks, a hidden file is")
+        << QByteArray("*A\nfolder\nlink\n.hidden\n;") << QStringList { ".hidden" }
+        << QStringList { "A", "  .hidden" };
     QTest::newRow("carriage returns match no file")
         << QByteArray("*A\r\ns1\r\ns2\r\n;") << QStringList { "s1", "s2" } << QStringList {};
     QTest::newRow("a long line is read in pieces")
@@ -204,11 +221,7 @@ void TestLocalStacks::listIsRebuiltFromJobsFileAndStackFiles()
     QFETCH(QStringList, stackFiles);
     QFETCH(QStringList, shown);
 
-    QVERIFY(QDir().mkdir(stacksFolder()));
-    for (const QString &name : stackFiles)
-        QVERIFY(writeBytes(stacksFolder() + QLatin1Char('/') + name, "stack"));
-    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile));
-
+    QVERIFY(placeStacks(stackFiles, jobsFile));
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
     QCOMPARE(shownList(win->clientstackListView), shown);
@@ -229,9 +242,6 @@ void TestLocalStacks::writeJobsFileStoresTheList_data()
         << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" } << QByteArray("*A\nx\n;");
     QTest::newRow("nothing left: the end line alone")
         << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray(";");
-    QTest::newRow("a folder, a symbolic link and a hidden file")
-        << QByteArray("*A\nfolder\nlink\n.hidden\n;") << QStringList { ".hidden" }
-        << QByteArray("*A\n.hidden\n;");
 }
 
 void TestLocalStacks::writeJobsFileStoresTheList()
@@ -240,14 +250,7 @@ void TestLocalStacks::writeJobsFileStoresTheList()
     QFETCH(QStringList, stackFiles);
     QFETCH(QByteArray, written);
 
-    QVERIFY(QDir().mkdir(stacksFolder()));
-    for (const QString &name : stackFiles)
-        QVERIFY(writeBytes(stacksFolder() + QLatin1Char('/') + name, "stack"));
-    QVERIFY(QDir(stacksFolder()).mkdir(QStringLiteral("folder")));
-    QVERIFY(writeBytes(homeFile(QStringLiteral("target")), "stack"));
-    QVERIFY(
-        QFile::link(homeFile(QStringLiteral("target")), stacksFolder() + QStringLiteral("/link")));
-    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile));
+    QVERIFY(placeStacks(stackFiles, jobsFile));
 
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
@@ -257,9 +260,7 @@ void TestLocalStacks::writeJobsFileStoresTheList()
 
 void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
 {
-    QVERIFY(QDir().mkdir(stacksFolder()));
-    QVERIFY(writeBytes(stacksFolder() + QStringLiteral("/s1"), "stack"));
-    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), "*A\ns1\n;"));
+    QVERIFY(placeStacks({ "s1" }, "*A\ns1\n;"));
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
     QCOMPARE(win->clientstackListView->topLevelItemCount(), 1);
