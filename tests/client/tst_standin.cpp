@@ -69,7 +69,7 @@ void TestStandin::initTestCase()
     QVERIFY(service.put("jobs.txt", "R1 J1 x Mar 7 10:00 2005 k1\n"));
     QVERIFY(service.put("cases.txt", "2041 x Feb 1 11:00 2006 k2\n"));
     QVERIFY(service.put("users/ann.txt", "R1 J1 x Mar 7 10:00 2005 k1\n"));
-    QVERIFY(service.put("strains/C57BL.txt", "2041 x Feb 1 11:00 2006 k2\n"));
+    QVERIFY(service.put("strains/C57BL%2F6J.txt", "2041 x Feb 1 11:00 2006 k2\n"));
     QVERIFY(service.put("jobs/J1/stacks.txt", "R1 10 20\nR1 30 40\n"));
     QVERIFY(service.put("jobs/J1/scope.txt", "Zeiss\n"));
     QVERIFY(service.put("jobs/J1/bad.txt", "R1 50 60\n"));
@@ -112,7 +112,7 @@ void TestStandin::answers_data()
         << "/cgi-bin/tallex?c=1&f=ja" << 400 << QByteArray();
     QTest::newRow("filtered job list") << "/cgi-bin/tallex?l=ann&p=sesame&f=ju&c=1" << 200
                                        << QByteArray("R1 J1 x Mar 7 10:00 2005 k1\n");
-    QTest::newRow("filtered case list") << "/cgi-bin/tallex?l=C57BL&p=sesame&f=ju&c=2" << 200
+    QTest::newRow("filtered case list") << "/cgi-bin/tallex?l=C57BL/6J&p=sesame&f=ju&c=2" << 200
                                         << QByteArray("2041 x Feb 1 11:00 2006 k2\n");
     QTest::newRow("someone without jobs")
         << "/cgi-bin/tallex?l=bob&p=sesame&f=ju&c=1" << 200 << QByteArray();

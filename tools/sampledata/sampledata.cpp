@@ -49,19 +49,20 @@ struct Job {
     int stacks;
 };
 
+// Named as in the seeded slide database, so the demo shows strain, sex and age.
 const Slide slides[] = {
-    { "R1234", "Zeiss", true, true },
-    { "R1301", "Leica", true, false },
-    { "2041", "Nikon", false, true },
-    { "2057", "Nikon", false, false },
+    { "1024A", "Zeiss", true, true },
+    { "1187C", "Leica", true, false },
+    { "2210A", "Nikon", false, true },
+    { "3305D", "Nikon", false, false },
 };
 
 const Job jobs[] = {
     { "HIPPO1", 1, 0, "Mar", 7, "10:15", 2005, 4 },
     { "CORTEX2", 1, 0, "Sep", 21, "16:40", 2005, 3 },
     { "CEREB3", 1, 1, "Jan", 3, "09:05", 2006, 3 },
-    { "2041", 2, 2, "Feb", 14, "11:30", 2006, 3 },
-    { "2057", 2, 3, "Nov", 2, "08:55", 2006, 2 },
+    { "2210A", 2, 2, "Feb", 14, "11:30", 2006, 3 },
+    { "3305D", 2, 3, "Nov", 2, "08:55", 2006, 2 },
 };
 
 // The tissue sections on every slide, in whole-slide pixels.
@@ -237,7 +238,7 @@ bool writeJobs(Writer &out, QRandomGenerator &random)
     return out.put(QStringLiteral("jobs.txt"), jobList)
         && out.put(QStringLiteral("cases.txt"), caseList)
         && out.put(QStringLiteral("users/demo.txt"), userList)
-        && out.put(QStringLiteral("strains/C57BL.txt"), strainList);
+        && out.put(QStringLiteral("strains/DBA%2F2J.txt"), strainList);
 }
 
 bool writePages(Writer &out)

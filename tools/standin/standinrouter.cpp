@@ -124,10 +124,13 @@ StandinAnswer StandinRouter::tallex(const QString &query, const QString &host) c
         const QString folder = mode == QLatin1String("1") ? QStringLiteral("users")
             : mode == QLatin1String("2")                  ? QStringLiteral("strains")
                                                           : QString();
-        if (folder.isEmpty() || !isSafeName(who))
+        // Strain names hold slashes ("C57BL/6J"): the file is named by the
+        // percent-encoded name.
+        const QString file = QString::fromLatin1(QUrl::toPercentEncoding(who));
+        if (folder.isEmpty() || !isSafeName(file))
             return StandinAnswer::error(400);
         // Someone without jobs gets an empty list.
-        return textFile(folder + QLatin1Char('/') + who + QStringLiteral(".txt"), true);
+        return textFile(folder + QLatin1Char('/') + file + QStringLiteral(".txt"), true);
     }
     const bool jobList = keys == QLatin1String("f,j") || keys == QLatin1String("f,j,c");
     if (jobList && (function == QLatin1String("jl") || function == QLatin1String("jla"))) {

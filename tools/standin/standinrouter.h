@@ -22,7 +22,8 @@ struct StandinAnswer {
     \li version.txt          "/cgi-bin/vorsk?f=zelvaversion"
     \li password.txt         the list password that "l"/"p" requests must carry (optional)
     \li jobs.txt, cases.txt  the job list (f=ja) for list mode 1 and 2
-    \li users/<l>.txt, strains/<l>.txt  the filtered job list (f=ju)
+    \li users/<l>.txt, strains/<l>.txt  the filtered job list (f=ju), the name
+                             percent-encoded ("strains/C57BL%2F6J.txt")
     \li jobs/<job>/{stacks,scope,bad}.txt, cases/<case>/{stacks,scope,bad}.txt
                              the stack lists (f=jl, f=sl), scopes (f=jla, f=sla)
                              and bad stack lists (f=sbl)

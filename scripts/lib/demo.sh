@@ -1,0 +1,142 @@
+# Sourced by scripts/run.sh: the world the program meets in a demo.
+#
+#   zelva_demo_start DIR   make the sample data in DIR (once), start the stand-in
+#                          service on it, start the private slide database when
+#                          MariaDB is installed, and point HOME at a throw-away
+#                          home folder whose settings name both
+#   zelva_demo_stop        stop what zelva_demo_start started and give HOME back
+#                          (safe to call twice)
+#
+# The tools are looked for in ZELVA_DEMO_BIN (default: build/release).
+# Exported for the program: HOME, XDG_CONFIG_HOME, ZELVA_LIST_PASSWORD, and
+# ZELVA_DEMO_PORT, the stand-in service's port. Every request the program sends
+# is logged to DIR/requests.log; rules written to DIR/data/rules.txt (for
+# example "/cgi-bin/tallex?f=ja&c=1 status 500") take effect at once.
+
+ZELVA_DEMO_DIR=""
+ZELVA_DEMO_STANDIN_PID=""
+ZELVA_DEMO_OLD_HOME=""
+ZELVA_DEMO_OLD_XDG_CONFIG_HOME=""
+ZELVA_DEMO_DB=""
+
+# The list password of the sample data (data/password.txt); not a real secret.
+ZELVA_DEMO_LIST_PASSWORD=demo
+
+_zelva_demo_root() {
+    cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd
+}
+
+# Makes the sample data unless an earlier run left it complete.
+_zelva_demo_data() {
+    local bin=$1 dir=$2
+    if [ -f "$dir/data/.complete" ]; then
+        return 0
+    fi
+    rm -rf "$dir/data" "$dir/data.new"
+    echo "Making the sample data in $dir/data ..."
+    "$bin/zelva-sampledata" "$dir/data.new" || return 1
+    touch "$dir/data.new/.complete"
+    mv "$dir/data.new" "$dir/data"
+}
+
+# Starts the stand-in service and waits for the port it prints.
+_zelva_demo_standin() {
+    local bin=$1 dir=$2
+    : >"$dir/standin.port"
+    "$bin/zelva-standin" --data "$dir/data" --log "$dir/requests.log" \
+        >"$dir/standin.port" 2>"$dir/standin.log" &
+    ZELVA_DEMO_STANDIN_PID=$!
+    local i
+    for i in $(seq 1 100); do
+        if [ -s "$dir/standin.port" ]; then
+            ZELVA_DEMO_PORT=$(head -n 1 "$dir/standin.port")
+            export ZELVA_DEMO_PORT
+            return 0
+        fi
+        kill -0 "$ZELVA_DEMO_STANDIN_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "The stand-in service did not start:" >&2
+    cat "$dir/standin.log" >&2
+    return 1
+}
+
+# The throw-away home: the stacks location already chosen, an empty stacks
+# folder, and the settings that point at the stand-in service.
+_zelva_demo_home() {
+    local dir=$1 host=$2
+    local home="$dir/home"
+    rm -rf "$home"
+    mkdir -p "$home/stacks-location/stacks" "$home/.config/Zelva"
+    printf '%s' "$home/stacks-location" >"$home/.veloriaprefs"
+    {
+        printf '[server]\ndefaultHost=%s\nlibraryWebHost=%s\n' "$host" "$host"
+        if [ -n "$ZELVA_DEMO_DB" ]; then
+            zelva_mariadb_settings
+        fi
+    } >"$home/.config/Zelva/Zelva 3-D.ini"
+
+    ZELVA_DEMO_OLD_HOME=$HOME
+    ZELVA_DEMO_OLD_XDG_CONFIG_HOME=${XDG_CONFIG_HOME-}
+    export HOME="$home"
+    export XDG_CONFIG_HOME="$home/.config"
+    export ZELVA_LIST_PASSWORD="$ZELVA_DEMO_LIST_PASSWORD"
+}
+
+zelva_demo_start() {
+    local dir=${1:?zelva_demo_start needs a folder}
+    local root bin
+    root=$(_zelva_demo_root)
+    bin=${ZELVA_DEMO_BIN:-$root/build/release}
+    if [ ! -x "$bin/zelva-standin" ] || [ ! -x "$bin/zelva-sampledata" ]; then
+        echo "The demo tools are missing in $bin (build the project first)." >&2
+        return 1
+    fi
+    mkdir -p "$dir"
+    dir=$(cd "$dir" && pwd)
+    if [ "$dir" = / ] || [ "$dir" = "$HOME" ]; then
+        echo "Refusing to use $dir for the demo: its home folder is thrown away." >&2
+        return 1
+    fi
+    ZELVA_DEMO_DIR=$dir
+
+    _zelva_demo_data "$bin" "$dir" || return 1
+    _zelva_demo_standin "$bin" "$dir" || return 1
+
+    # The slide database is a bonus: without it the job list shows no strains.
+    if [ -f "$root/scripts/lib/mariadb.sh" ] && command -v mariadbd >/dev/null 2>&1; then
+        # shellcheck source=mariadb.sh
+        source "$root/scripts/lib/mariadb.sh"
+        if zelva_mariadb_start "$dir/mariadb"; then
+            ZELVA_DEMO_DB=1
+        else
+            echo "No slide database for the demo; going on without it." >&2
+        fi
+    fi
+
+    _zelva_demo_home "$dir" "127.0.0.1:$ZELVA_DEMO_PORT"
+    echo "Stand-in service on 127.0.0.1:$ZELVA_DEMO_PORT serving $dir/data (log: $dir/requests.log)"
+}
+
+zelva_demo_stop() {
+    if [ -n "$ZELVA_DEMO_STANDIN_PID" ]; then
+        kill "$ZELVA_DEMO_STANDIN_PID" 2>/dev/null || true
+        wait "$ZELVA_DEMO_STANDIN_PID" 2>/dev/null || true
+        ZELVA_DEMO_STANDIN_PID=""
+    fi
+    if [ -n "$ZELVA_DEMO_DB" ]; then
+        zelva_mariadb_stop
+        ZELVA_DEMO_DB=""
+    fi
+    if [ -n "$ZELVA_DEMO_OLD_HOME" ]; then
+        export HOME="$ZELVA_DEMO_OLD_HOME"
+        if [ -n "$ZELVA_DEMO_OLD_XDG_CONFIG_HOME" ]; then
+            export XDG_CONFIG_HOME="$ZELVA_DEMO_OLD_XDG_CONFIG_HOME"
+        else
+            unset XDG_CONFIG_HOME
+        fi
+        ZELVA_DEMO_OLD_HOME=""
+    fi
+    unset ZELVA_DEMO_PORT
+    return 0
+}
