@@ -1,5 +1,7 @@
 #include "privatemariadb.h"
 
+#include "slidedatabase.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -60,9 +62,8 @@ PrivateMariaDb::PrivateMariaDb()
     db.setHostName(QStringLiteral("localhost"));
     db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + m_socket);
     if (!db.open()) {
-        m_why
-            = QStringLiteral("cannot reach the server on %1: %2")
-                  .arg(m_socket, db.lastError().text().replace(m_password, QStringLiteral("***")));
+        m_why = QStringLiteral("cannot reach the server on %1: %2")
+                    .arg(m_socket, SlideDatabase::scrubbed(db.lastError().text(), m_password));
         return;
     }
     m_available = true;
