@@ -284,6 +284,8 @@ void TestVeloriaStackMarking::countingBoxClick()
         QVERIFY(stack->statList.isEmpty());
         QCOMPARE(stack->marksWithin, QList<bool>({ false, false, false }));
         QCOMPARE(stack->marksPerImage, QList<int>({ 0, 0, 0 }));
+        // Every image is rebuilt with the moved box; the current one already was.
+        QCOMPARE(stack->dirty, QList<bool>({ true, false, true }));
         QCOMPARE(pixelAt(stack->markLayers.at(0), 30, 30), black);
         // The box stands at its new place: left edge at 25, top edge at 45.
         const QImage &shown = stack->displayPixmaps.at(1);
