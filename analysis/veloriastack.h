@@ -24,8 +24,10 @@ class QPainter;
  * on top; it is rebuilt only when its dirty flag is set. Mouse strokes on the
  * current image become marks; closed strokes are measured by areaFinder.
  *
- * The analysis window and the main window read and write the fields directly,
- * so they are public, in the order the windows know them.
+ * The analysis window and the main window read and write many of the fields
+ * directly (cboxSize, markCount, tempFile, stackName, stackSize, keyChar,
+ * zZero, countingMode, ...), and the tests look at the per-image vectors, so
+ * the fields are public.
  */
 class VeloriaStack : public QWidget {
     Q_OBJECT
