@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,24 +40,6 @@ QStringList shownList(const QTreeWidget *view)
             lines << QStringLiteral("  ") + job->child(j)->text(0);
     }
     return lines;
-}
-
-// The user opens the folder in the dialog and confirms it, typing nothing.
-// (Selecting a file name in a folder that the dialog is still loading does not
-// reliably reach the dialog's result.)
-ModalAnswerer *choosingFolder(const QString &path)
-{
-    return new ModalAnswerer([path](QWidget *dialog) {
-        auto *fileDialog = qobject_cast<QFileDialog *>(dialog);
-        if (!fileDialog) {
-            qobject_cast<QDialog *>(dialog)->reject();
-            return;
-        }
-        fileDialog->setDirectory(path);
-        if (auto *edit = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            edit->clear();
-        QMetaObject::invokeMethod(fileDialog, "accept");
-    });
 }
 
 } // namespace
@@ -163,7 +144,7 @@ void TestLocalStacks::firstStartAcceptedUsesTheChosenFolder()
 {
     const QString chosen = m_home->filePath(QStringLiteral("my stacks"));
     QVERIFY(QDir().mkdir(chosen));
-    std::unique_ptr<ModalAnswerer> answerer(choosingFolder(chosen));
+    std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::choosingFile(chosen));
     VeloriaWin win;
 
     QVERIFY(answerer->answered());
@@ -282,7 +263,7 @@ void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
     QVERIFY(win);
     QCOMPARE(win->stacksDir.absolutePath(), longer + QStringLiteral("/stacks"));
 
-    std::unique_ptr<ModalAnswerer> answerer(choosingFolder(shorter));
+    std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::choosingFile(shorter));
     QTest::mouseClick(win->localfolderButton, Qt::LeftButton);
 
     QVERIFY(answerer->answered());

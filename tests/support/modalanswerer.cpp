@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -91,7 +92,16 @@ ModalAnswerer *ModalAnswerer::choosingFile(const QString &path, int timeoutMs)
                 fd->reject();
                 return;
             }
-            fd->selectFile(path);
+            if (fd->fileMode() == QFileDialog::Directory) {
+                // Open the folder and confirm it with an empty name field: a
+                // name selected while the dialog still loads the folder does
+                // not reliably reach its result.
+                fd->setDirectory(path);
+                if (auto *edit = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    edit->clear();
+            } else {
+                fd->selectFile(path);
+            }
             QMetaObject::invokeMethod(fd, "accept");
         },
         timeoutMs);

@@ -35,8 +35,8 @@ public:
     // Answers presses the button whose text is buttonText (message boxes and
     // dialogs with push buttons).
     static ModalAnswerer *pressing(const QString &buttonText, int timeoutMs = 10000);
-    // Accepts a file dialog with the given path selected, or rejects it
-    // when path is null.
+    // Accepts a file dialog with the given path selected (a folder dialog
+    // opened on it), or rejects it when path is null.
     static ModalAnswerer *choosingFile(const QString &path, int timeoutMs = 10000);
 
     const SeenDialog &seen() const { return m_seen; }
