@@ -303,7 +303,9 @@ void TestVeloriaStackDisplay::emptyStackIgnoresEverything()
     QCOMPARE(stack->markCount, 0);
     QVERIFY(!stack->hasMarksWithin(3));
     QVERIFY(stack->createMask(1).isNull());
-    QVERIFY(!stack->grab().isNull());
+    // Nothing to show: the widget is its plain background.
+    const QImage seen = stack->grab().toImage();
+    QCOMPARE(pixelAt(seen, 10, 10), stack->palette().window().color().rgb());
 }
 
 QTEST_MAIN(TestVeloriaStackDisplay)
