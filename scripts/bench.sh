@@ -10,7 +10,7 @@ mkdir -p build
 zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 for b in build/release/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b"
 done
