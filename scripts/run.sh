@@ -2,11 +2,8 @@
 # Installs what is missing, builds the program and starts it. Without a
 # display it runs under Xvfb, saves a screenshot and exits.
 set -euo pipefail
-ZELVA_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-cd "$ZELVA_ROOT"
-source scripts/lib/setup.sh
-zelva_install_packages
-mkdir -p build
+source "$(dirname "$0")/lib/setup.sh"
+zelva_prepare
 zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF
 
 program=("$ZELVA_ROOT/build/release/zelva3d")

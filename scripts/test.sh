@@ -3,12 +3,8 @@
 # UndefinedBehaviorSanitizer, starts the servers the tests talk to, runs every
 # test suite, then fuzzes every parser of outside bytes for a bounded time.
 set -euo pipefail
-ZELVA_ROOT=$(cd "$(dirname "$0")/.." && pwd)
-cd "$ZELVA_ROOT"
-source scripts/lib/setup.sh
-zelva_install_packages
-
-mkdir -p build
+source "$(dirname "$0")/lib/setup.sh"
+zelva_prepare
 zelva_build build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVA_SANITIZE=ON -DZELVA_BUILD_TESTS=ON
 
 # The private slide database, stopped again however the run ends.

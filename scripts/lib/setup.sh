@@ -26,6 +26,15 @@ zelva_install_packages() {
     fi
 }
 
+# Every entry script starts here: the project's root becomes the working
+# folder, missing packages are installed and the build folder exists.
+zelva_prepare() {
+    ZELVA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    cd "$ZELVA_ROOT"
+    zelva_install_packages
+    mkdir -p build
+}
+
 # zelva_build DIR [cmake options...]
 zelva_build() {
     local dir=$1
