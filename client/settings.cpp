@@ -39,6 +39,8 @@ QString defaultServerHost() { return value("server/defaultHost", QStringLiteral(
 QString libraryWebHost() { return value("server/libraryWebHost", QStringLiteral("localhost")); }
 QString slideDbHost() { return value("database/host", QString()); }
 QString slideDbUser() { return value("database/user", QStringLiteral("pallix")); }
+int slideDbPort() { return store().value(QStringLiteral("database/port"), 0).toInt(); }
+QString slideDbSocket() { return value("database/socket", QString()); }
 
 QString listPassword() { return secret("ZELVA_LIST_PASSWORD", "list_password"); }
 QString slideDbPassword() { return secret("ZELVA_DB_PASSWORD", "db_password"); }

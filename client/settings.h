@@ -12,6 +12,10 @@ QString defaultServerHost();
 QString libraryWebHost();
 QString slideDbHost();
 QString slideDbUser();
+// Optional ways to reach the slide-database server besides its host; unset,
+// the driver's own defaults hold (port 3306, the client library's socket).
+int slideDbPort();
+QString slideDbSocket();
 
 // Secrets: ZELVA_LIST_PASSWORD / ZELVA_DB_PASSWORD, else the secrets file.
 QString listPassword();

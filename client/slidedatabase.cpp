@@ -2,7 +2,6 @@
 
 #include "settings.h"
 
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,23 +13,6 @@ QString &driverName()
 {
     static QString name = QStringLiteral("QMYSQL");
     return name;
-}
-
-// Where the server is reached besides its host: an optional port and an
-// optional Unix socket, both unset by default (the driver's own defaults).
-struct Route {
-    int port = 0;
-    QString socket;
-};
-
-Route route()
-{
-    const QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    Route r;
-    r.port = store.value(QStringLiteral("database/port"), 0).toInt();
-    r.socket = store.value(QStringLiteral("database/socket")).toString();
-    return r;
 }
 
 void warn(const QString &text)
@@ -57,11 +39,10 @@ SlideDatabase::SlideDatabase()
     m_db.setUserName(Settings::slideDbUser());
     m_db.setPassword(password);
     m_db.setHostName(Settings::slideDbHost());
-    const Route r = route();
-    if (r.port > 0)
-        m_db.setPort(r.port);
-    if (!r.socket.isEmpty())
-        m_db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + r.socket);
+    if (Settings::slideDbPort() > 0)
+        m_db.setPort(Settings::slideDbPort());
+    if (!Settings::slideDbSocket().isEmpty())
+        m_db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + Settings::slideDbSocket());
     m_open = m_db.open();
     if (!m_open) {
         const QSqlError error = m_db.lastError();
