@@ -48,7 +48,7 @@ private slots:
     void windowHearsTheEndBeforeOtherReceivers();
 
 private:
-    void settle(VeloriaWin &window);
+    void settle(ObservedWin &window, QStringList *calls = nullptr);
     int send(VeloriaWin &window, const QString &task, const QString &pathAndQuery);
 
     QTemporaryDir home;
@@ -83,8 +83,9 @@ void TestDispatch::init()
     service.clearRules();
 }
 
-void TestDispatch::settle(VeloriaWin &window)
+void TestDispatch::settle(ObservedWin &window, QStringList *calls)
 {
+    window.calls = calls;
     // Whatever the window sends on its own at start-up is over first.
     const auto idle = [&window] {
         for (MyHTTP *channel : std::as_const(window.connections)) {
@@ -95,6 +96,7 @@ void TestDispatch::settle(VeloriaWin &window)
     };
     QTRY_VERIFY(idle());
     service.clearLog();
+    window.serverEdit->setText(service.host());
 }
 
 int TestDispatch::send(VeloriaWin &window, const QString &task, const QString &pathAndQuery)
@@ -127,7 +129,6 @@ void TestDispatch::failureShowsServerAndSetsNotConnected()
         window.serverEdit->setText(QStringLiteral("127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
     } else {
-        window.serverEdit->setText(service.host());
         service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 500);
     }
     window.connected = 1;
@@ -172,7 +173,6 @@ void TestDispatch::unknownTaskOnlySetsConnected()
 
     ObservedWin window;
     settle(window);
-    window.serverEdit->setText(service.host());
     window.connected = 0;
     window.statusLabel->setText(QStringLiteral("status before"));
     window.downloadStatus->setText(QStringLiteral("1 stack remaining..."));
@@ -196,9 +196,7 @@ void TestDispatch::poolHandsOutLowestIdleChannel()
 {
     ObservedWin window;
     QStringList calls;
-    window.calls = &calls;
-    settle(window);
-    window.serverEdit->setText(service.host());
+    settle(window, &calls);
 
     // Both are in flight before either reply can arrive.
     const int first = send(window, QStringLiteral("a"), QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
@@ -228,9 +226,7 @@ void TestDispatch::windowHearsTheEndBeforeOtherReceivers()
 {
     ObservedWin window;
     QStringList calls;
-    window.calls = &calls;
-    settle(window);
-    window.serverEdit->setText(service.host());
+    settle(window, &calls);
 
     const int i
         = send(window, QStringLiteral("x"), QStringLiteral("/cgi-bin/vorsk?f=zelvaversion"));
