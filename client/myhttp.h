@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 
 /*!
@@ -49,8 +50,8 @@ public:
     QString task = QStringLiteral("");
     // The channel's URL; empty until the first setHost().
     QUrl url;
-    // The transfer in flight, if any.
-    QNetworkReply *reply = nullptr;
+    // The transfer in flight, if any; replies go with the network manager.
+    QPointer<QNetworkReply> reply;
     char *buffer = nullptr;
     int bufferSize = 256;
     int bufferLength = 0;

@@ -28,7 +28,11 @@ bool StandinServer::setLogFile(const QString &path)
 {
     logFile.close();
     logFile.setFileName(path);
-    return logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    // Request lines carry the list password.
+    logFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 QList<StandinRule> StandinServer::rules()
