@@ -45,7 +45,7 @@ public:
     QFile stackFile;
     int loadCounter = 0;
     StackInfo stackInfo;
-    QImage decodedImage; // the last image that decoded, as it came from the file
+    QImage decodedImage; // the image last added by the timed load
     QTimer *loadTimer = nullptr;
     qsizetype stackCursor = 0; // start of the image data in stackBuffer
     int loadBrightness = 100;
@@ -93,4 +93,6 @@ private:
     void refuseStack(const QString &reason);
     void addDecodedImage(int index);
     void finishLoad();
+
+    int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes
 };

@@ -51,7 +51,7 @@ void ImageWindow::refuseStack(const QString &reason)
     stackFile.close();
     show();
     showPlainMessage(this, QMessageBox::Warning, tr("Stack file not readable"),
-                     tr("The stack file %1 cannot be read: %2")
+                     tr("The stack file %1 cannot be read: %2.")
                              .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
 }
 
@@ -63,6 +63,7 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     loadFilter = f;
     loadInvert = in;
     loadCounter = 0;
+    lastDecodedIndex = -1;
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -86,13 +87,18 @@ void ImageWindow::getSingleJPEG()
 void ImageWindow::addDecodedImage(int index)
 {
     // Bytes that do not decode leave the previous image in place, which is
-    // added again. The stack widget processes what it is given in place, so it
-    // gets its own copy and decodedImage stays as it was decoded.
+    // added again. The stack widget processes what it is given in place, so
+    // the previous image is decoded once more rather than kept unprocessed:
+    // that costs nothing while every image decodes.
     QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index);
     if (!image.isNull())
-        decodedImage = image;
-    QImage added = decodedImage;
-    veloriaStack->addImage(added, loadBrightness, loadChannel, loadContrast, loadFilter,
+        lastDecodedIndex = index;
+    else if (lastDecodedIndex >= 0)
+        image = StackFile::decodeImage(stackBuffer, stackLayout, lastDecodedIndex);
+    // Moved, not copied: a second reference would make the processing copy it.
+    if (!image.isNull())
+        decodedImage = std::move(image);
+    veloriaStack->addImage(decodedImage, loadBrightness, loadChannel, loadContrast, loadFilter,
                            loadInvert);
 }
 
@@ -100,7 +106,6 @@ void ImageWindow::finishLoad()
 {
     loadTimer->stop();
     stackBuffer = QByteArray();
-    decodedImage = QImage();
     stackFile.close();
     connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,
             Qt::UniqueConnection);

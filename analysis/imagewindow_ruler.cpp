@@ -2,11 +2,15 @@
 
 #include "ruler.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
-void ImageWindow::paintEvent(QPaintEvent *)
+void ImageWindow::paintEvent(QPaintEvent *event)
 {
-    drawRuler();
+    // Most paints are for the controls below the ruler, which change on every
+    // image of the timed load; the ruler's texts are not cheap to lay out.
+    if (event->rect().intersects(Ruler::area))
+        drawRuler();
 }
 
 void ImageWindow::drawRuler()

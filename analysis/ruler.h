@@ -2,6 +2,7 @@
 
 #include <QLine>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -33,6 +34,9 @@ constexpr int maxMicrometreTicks = 65536;
 
 // A tick every 10 pixels from 0 to 640, long every 50, labelled every 100.
 Scale pixelScale();
+
+// Everything the ruler paints lies within this part of the window.
+inline const QRect area(0, 485, 660, 40);
 
 // Both scales, their unit names and the base line.
 void paint(QPainter &painter, float pixResX);
