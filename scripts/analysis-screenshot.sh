@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Usage: scripts/analysis-screenshot.sh BUILD_DIR OUT.png
+# Pictures the analysis window in counting mode (marks, counting box, ruler) on
+# a virtual X display, with the real window system's fonts and style.
+set -euo pipefail
+if [ $# -ne 2 ]; then
+    echo "usage: $0 BUILD_DIR OUT.png" >&2
+    exit 2
+fi
+build_dir=$1
+out=$2
+shot="$build_dir/tools/analysis-shot/zelva-analysis-shot"
+if [ ! -x "$shot" ]; then
+    cmake --build "$build_dir" --target zelva-analysis-shot
+fi
+# Leaks in the desktop libraries (D-Bus) are not ours; the tests ignore them too.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+mkdir -p "$(dirname "$out")"
+# The offscreen platform would also work, but a real X server shows the window
+# as users see it.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" "$shot" "$out"
+echo "Wrote $out"
