@@ -93,6 +93,20 @@ signals:
 protected slots:
     virtual void languageChange();
 
+protected:
+    // The branches of dataReady(), one per task, each beside the capability
+    // that sent the request. i is the pool position of the channel that
+    // carries the reply; a branch may start the next request on it at once.
+    virtual void jobListReply(int i);    // "connect"
+    virtual void versionReply(int i);    // "version"
+    virtual void fileTimeReply(int i);   // "get file time"
+    virtual void stackListReply(int i);  // "job select"
+    virtual void scopeReply(int i);      // "get scope"
+    virtual void slideReply(int i);      // "get slide"
+    virtual void stackSizeReply(int i);  // "get size"
+    virtual void stackPathReply(int i);  // "get stack path"
+    virtual void downloadReply(int i);   // "download"
+
 private:
     void init();
     void destroy();

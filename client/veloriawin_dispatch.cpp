@@ -40,31 +40,31 @@ void VeloriaWin::dataReady(int i)
     const QString task = channel->task;
     switch (replyTaskFor(task)) {
     case ReplyTask::Connect:
-        // The job list reply is handled here by the job list (veloriawin_joblist.cpp).
+        jobListReply(i);
         break;
     case ReplyTask::Version:
-        // The version reply is handled here by the version check (veloriawin_version.cpp).
+        versionReply(i);
         break;
     case ReplyTask::GetFileTime:
-        // Taken and dropped by the version check (veloriawin_version.cpp).
+        fileTimeReply(i);
         break;
     case ReplyTask::JobSelect:
-        // The stack list reply is handled here by job selection (veloriawin_jobselect.cpp).
+        stackListReply(i);
         break;
     case ReplyTask::GetScope:
-        // The scope reply is handled here by job selection (veloriawin_jobselect.cpp).
+        scopeReply(i);
         break;
     case ReplyTask::GetSlide:
-        // The slide reply is handled here by job selection (veloriawin_jobselect.cpp).
+        slideReply(i);
         break;
     case ReplyTask::GetSize:
-        // The stack size reply is handled here by job selection (veloriawin_jobselect.cpp).
+        stackSizeReply(i);
         break;
     case ReplyTask::GetStackPath:
-        // The stack path reply is handled here by the downloads (veloriawin_downloads.cpp).
+        stackPathReply(i);
         break;
     case ReplyTask::Download:
-        // The stack file is stored here by the downloads (veloriawin_downloads.cpp).
+        downloadReply(i);
         break;
     case ReplyTask::Unknown:
         break;

@@ -14,3 +14,6 @@ void VeloriaWin::handleCancelButton() {}
 
 void VeloriaWin::handleDloadAllButton() {}
 
+void VeloriaWin::stackPathReply(int) {}
+
+void VeloriaWin::downloadReply(int) {}

@@ -14,3 +14,4 @@ void VeloriaWin::handleNameCheck(int) {}
 
 void VeloriaWin::handleTimeCheck(int) {}
 
+void VeloriaWin::jobListReply(int) {}

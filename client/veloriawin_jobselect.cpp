@@ -10,3 +10,10 @@ void VeloriaWin::getStackSize(QListWidgetItem *) {}
 
 void VeloriaWin::rxtCheck(int) {}
 
+void VeloriaWin::stackListReply(int) {}
+
+void VeloriaWin::scopeReply(int) {}
+
+void VeloriaWin::slideReply(int) {}
+
+void VeloriaWin::stackSizeReply(int) {}
