@@ -4,20 +4,26 @@
 #include "statwindow.h"
 #include "veloriastack.h"
 
-#include <QAbstractItemView>
 #include <QKeyEvent>
+
+#include <memory>
 
 namespace {
 
 // Qt 6 reports highlighted(int) only while the list is open; the stack widget
 // must still hear of a choice made by the program or by the keyboard on the
-// closed list, as it always has, so such a choice is reported as highlighted too.
+// closed list, as it always has, so such a choice is reported as highlighted
+// too. A choice made in the open list was reported when it was highlighted.
 void reportChoicesAsHighlighted(QComboBox *combo)
 {
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int index) {
-        if (!combo->view()->isVisible())
-            emit combo->highlighted(index);
-    });
+    auto lastReported = std::make_shared<int>(combo->currentIndex());
+    QObject::connect(combo, &QComboBox::highlighted, combo,
+        [lastReported](int index) { *lastReported = index; });
+    QObject::connect(
+        combo, &QComboBox::currentIndexChanged, combo, [combo, lastReported](int index) {
+            if (index != *lastReported)
+                emit combo->highlighted(index);
+        });
 }
 
 } // namespace
@@ -33,12 +39,11 @@ ImageWindow::ImageWindow(QWidget *parent, const char *name, bool modal, Qt::Wind
 
     connect(clearButton, &QToolButton::released, this, &ImageWindow::handleClearButton);
     connect(zerozButton, &QToolButton::released, this, &ImageWindow::handleZeroZButton);
-    connect(clearSettingsButton, &QToolButton::clicked, this,
-            &ImageWindow::handleClearSettingsButton);
+    connect(
+        clearSettingsButton, &QToolButton::clicked, this, &ImageWindow::handleClearSettingsButton);
     connect(loadButton, &QToolButton::clicked, this, &ImageWindow::handleLoadStackButton);
     connect(changeSettingsButton, &QToolButton::clicked, this, &ImageWindow::handleChangeButton);
-    connect(changeDepthButton, &QToolButton::clicked, this,
-            &ImageWindow::handleChangeDepthButton);
+    connect(changeDepthButton, &QToolButton::clicked, this, &ImageWindow::handleChangeDepthButton);
     connect(stackSlider, &QSlider::valueChanged, this, &ImageWindow::checkDepth);
     connect(stackSlider, &QSlider::valueChanged, this, &ImageWindow::updateZLabel);
     connect(neighborButton, &QToolButton::released, this, &ImageWindow::displayStackNeighbor);
@@ -77,13 +82,10 @@ void ImageWindow::init()
 
     // Keys must reach the window (and so the stack widget's keyChar) unless a
     // slider or the contrast box uses them.
-    const QList<QWidget *> unfocused { saveButton,          clearButton,        zerozButton,
-                                       relZLabel,           relZtextLabel,      changeSettingsButton,
-                                       invertCheck,         brightnessSlider,   brightnessLabel,
-                                       loadButton,          neighborButton,     saveStackButton,
-                                       filterCombo,         channelCombo,       clearSettingsButton,
-                                       colorCombo,          connectEndsCheck,   changeDepthButton,
-                                       depthFocusLabel };
+    const QList<QWidget *> unfocused { saveButton, clearButton, zerozButton, relZLabel,
+        relZtextLabel, changeSettingsButton, invertCheck, brightnessSlider, brightnessLabel,
+        loadButton, neighborButton, saveStackButton, filterCombo, channelCombo, clearSettingsButton,
+        colorCombo, connectEndsCheck, changeDepthButton, depthFocusLabel };
     for (QWidget *widget : unfocused)
         widget->setFocusPolicy(Qt::NoFocus);
 
@@ -99,8 +101,8 @@ void ImageWindow::makeSettingsConnections()
     connect(channelCombo, &QComboBox::highlighted, veloriaStack, &VeloriaStack::setChannel);
     reportChoicesAsHighlighted(filterCombo);
     connect(filterCombo, &QComboBox::highlighted, veloriaStack, &VeloriaStack::setFilter);
-    connect(clearSettingsButton, &QToolButton::clicked, veloriaStack,
-            &VeloriaStack::restoreDefaults);
+    connect(
+        clearSettingsButton, &QToolButton::clicked, veloriaStack, &VeloriaStack::restoreDefaults);
     connect(loadButton, &QToolButton::clicked, veloriaStack, &VeloriaStack::settingsDone);
     connect(saveStackButton, &QToolButton::clicked, veloriaStack, &VeloriaStack::saveStack);
     connect(saveButton, &QToolButton::clicked, veloriaStack, &VeloriaStack::saveImage);
@@ -123,15 +125,15 @@ void ImageWindow::languageChange()
 
 QList<QWidget *> ImageWindow::settingsModeWidgets() const
 {
-    return { brightnessSlider, brightnessLabel,     contrastCheck,  invertCheck, channelCombo,
-             filterCombo,      clearSettingsButton, neighborButton, loadButton };
+    return { brightnessSlider, brightnessLabel, contrastCheck, invertCheck, channelCombo,
+        filterCombo, clearSettingsButton, neighborButton, loadButton };
 }
 
 QList<QWidget *> ImageWindow::countingModeWidgets() const
 {
-    return { relZtextLabel, relZLabel,         micronLabel, saveButton,  saveStackButton,
-             zerozButton,   stackSlider,       clearButton, depthLabel,  depthFocusLabel,
-             changeDepthButton, depthSlider,   colorLabel,  colorCombo,  connectEndsCheck };
+    return { relZtextLabel, relZLabel, micronLabel, saveButton, saveStackButton, zerozButton,
+        stackSlider, clearButton, depthLabel, depthFocusLabel, changeDepthButton, depthSlider,
+        colorLabel, colorCombo, connectEndsCheck };
 }
 
 void ImageWindow::keyPressEvent(QKeyEvent *k)

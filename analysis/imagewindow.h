@@ -25,12 +25,11 @@ class StatWindow;
  * pixResX and pixResY and the stack widget's tempFile and stackName, then
  * calls loadTemp() once.
  */
-class ImageWindow : public QDialog, public Ui::ImageWindow
-{
+class ImageWindow : public QDialog, public Ui::ImageWindow {
     Q_OBJECT
 public:
     explicit ImageWindow(QWidget *parent = nullptr, const char *name = nullptr, bool modal = false,
-                         Qt::WindowFlags fl = {});
+        Qt::WindowFlags fl = {});
     ~ImageWindow() override;
 
     float pixResX = 0.0f; // micrometres per pixel; scales the ruler

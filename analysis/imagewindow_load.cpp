@@ -51,8 +51,8 @@ void ImageWindow::refuseStack(const QString &reason)
     stackFile.close();
     show();
     showPlainMessage(this, QMessageBox::Warning, tr("Stack file not readable"),
-                     tr("The stack file %1 cannot be read: %2.")
-                             .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
+        tr("The stack file %1 cannot be read: %2.")
+            .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
 }
 
 void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
@@ -98,8 +98,8 @@ void ImageWindow::addDecodedImage(int index)
     // Moved, not copied: a second reference would make the processing copy it.
     if (!image.isNull())
         decodedImage = std::move(image);
-    veloriaStack->addImage(decodedImage, loadBrightness, loadChannel, loadContrast, loadFilter,
-                           loadInvert);
+    veloriaStack->addImage(
+        decodedImage, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
 }
 
 void ImageWindow::finishLoad()
@@ -108,7 +108,7 @@ void ImageWindow::finishLoad()
     stackBuffer = QByteArray();
     stackFile.close();
     connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
     stackSlider->setValue(0);
     relZLabel->setText(QStringLiteral("0.0"));
     veloriaStack->zZero = stackInfo.zPositions.value(0);

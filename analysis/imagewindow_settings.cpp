@@ -44,8 +44,8 @@ void ImageWindow::handleChangeButton()
 void ImageWindow::displayStackNeighbor()
 {
     if (neighborImages.isEmpty()) {
-        showPlainMessage(this, QMessageBox::Warning, tr("Neighbor Not Found"),
-                         tr("No neighbor images exist"));
+        showPlainMessage(
+            this, QMessageBox::Warning, tr("Neighbor Not Found"), tr("No neighbor images exist"));
         return;
     }
     neighborWindow->show();

@@ -52,7 +52,7 @@ Bounds boundsOf(const Histogram &histogram)
 }
 
 void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds &blue,
-             int maxWidth, int maxHeight)
+    int maxWidth, int maxHeight)
 {
     const int width = std::min(image.width(), maxWidth);
     const int height = std::min(image.height(), maxHeight);
@@ -61,7 +61,7 @@ void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
             line[x] = qRgb(stretched(qRed(pixel), red), stretched(qGreen(pixel), green),
-                           stretched(qBlue(pixel), blue));
+                stretched(qBlue(pixel), blue));
         }
     }
 }

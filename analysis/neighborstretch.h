@@ -26,6 +26,6 @@ Bounds boundsOf(const Histogram &histogram);
 // Stretches the pixels with x < maxWidth and y < maxHeight in place, clamped to
 // 0..255 and written with alpha 255. image must be 32-bit RGB.
 void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds &blue,
-             int maxWidth, int maxHeight);
+    int maxWidth, int maxHeight);
 
 } // namespace NeighborStretch

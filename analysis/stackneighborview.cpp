@@ -54,7 +54,7 @@ void StackNeighborView::filterOnScreen()
         return;
     }
     NeighborStretch::stretch(shownImage, { lowR, highR, rangeR }, { lowG, highG, rangeG },
-                             { lowB, highB, rangeB }, stretchWidth, stretchHeight);
+        { lowB, highB, rangeB }, stretchWidth, stretchHeight);
 }
 
 void StackNeighborView::doPaint()

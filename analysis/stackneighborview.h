@@ -5,8 +5,7 @@
 
 // One tile of the neighbour window: its own contrast-stretched copy of one
 // image, drawn scaled to the tile with the tile's number over it.
-class StackNeighborView : public QWidget
-{
+class StackNeighborView : public QWidget {
     Q_OBJECT
 public:
     explicit StackNeighborView(QWidget *parent = nullptr, const char *name = nullptr);

@@ -4,8 +4,8 @@
 
 #include <array>
 
-StackNeighborWin::StackNeighborWin(QWidget *parent, const char *name, bool modal,
-                                   Qt::WindowFlags fl)
+StackNeighborWin::StackNeighborWin(
+    QWidget *parent, const char *name, bool modal, Qt::WindowFlags fl)
     : QDialog(parent, fl)
 {
     setObjectName(QLatin1String(name ? name : "StackNeighborWin"));
@@ -26,10 +26,8 @@ void StackNeighborWin::updateImage(QVector<QImage> neighborimage)
     // The file lists the neighbours row by row without the centre, which is
     // the current stack's preview, handed over last.
     const std::array<StackNeighborView *, 9> tiles { stackNeighborView1, stackNeighborView2,
-                                                     stackNeighborView3, stackNeighborView4,
-                                                     stackNeighborView5, stackNeighborView6,
-                                                     stackNeighborView7, stackNeighborView8,
-                                                     stackNeighborView9 };
+        stackNeighborView3, stackNeighborView4, stackNeighborView5, stackNeighborView6,
+        stackNeighborView7, stackNeighborView8, stackNeighborView9 };
     const std::array<int, 9> imageOfTile { 0, 1, 2, 3, 8, 4, 5, 6, 7 };
     for (int tile = 0; tile < 9; ++tile) {
         // A short vector leaves the missing tiles empty rather than reading past it.

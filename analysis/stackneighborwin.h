@@ -8,12 +8,11 @@
 
 // The eight neighbouring stacks of a stack around its own preview image, in a
 // 3 by 3 grid of tiles.
-class StackNeighborWin : public QDialog, public Ui::StackNeighborWin
-{
+class StackNeighborWin : public QDialog, public Ui::StackNeighborWin {
     Q_OBJECT
 public:
     explicit StackNeighborWin(QWidget *parent = nullptr, const char *name = nullptr,
-                              bool modal = false, Qt::WindowFlags fl = {});
+        bool modal = false, Qt::WindowFlags fl = {});
 
     void init();
 

@@ -37,12 +37,11 @@ QString savedStacksLocation(QWidget *parent)
     if (JpgPrefs::readLocation(location))
         return location;
     location = askFor(parent, QFileDialog::Directory,
-                      tr("Select a location for the directory of the stack you will save:"));
+        tr("Select a location for the directory of the stack you will save:"));
     if (location.isEmpty()) {
         location = QDir::homePath();
         showPlainMessage(parent, QMessageBox::Information, tr("Setting directory to default"),
-                         tr("Inappropriate selection! Setting directory to default: ")
-                                 + location);
+            tr("Inappropriate selection! Setting directory to default: ") + location);
     }
     JpgPrefs::writeLocation(location);
     return location;
@@ -79,7 +78,7 @@ void saveStack(QWidget *parent, const QString &stackName, const QVector<QImage> 
     if (dir.cd(folder)) {
         if (JpgPrefs::holdsSavedStack(dir, int(images.size()))) {
             showPlainMessage(parent, QMessageBox::Information, tr("Stack exist"),
-                             tr("Stack has been saved in the directory ") + dir.absolutePath());
+                tr("Stack has been saved in the directory ") + dir.absolutePath());
             return;
         }
     } else {
@@ -87,13 +86,12 @@ void saveStack(QWidget *parent, const QString &stackName, const QVector<QImage> 
     }
 
     for (int i = 0; i < images.size(); ++i)
-        images.at(i).save(dir.absolutePath() + u'/' + JpgPrefs::imageFileName(i), "JPEG",
-                          defaultQuality);
+        images.at(i).save(
+            dir.absolutePath() + u'/' + JpgPrefs::imageFileName(i), "JPEG", defaultQuality);
 
     showPlainMessage(parent, QMessageBox::Information, tr("Stack saved"),
-                     tr("ALL JPEG files have been saved in the directory ") + dir.absolutePath()
-                             + tr(".\nNote that all stacks save in the folder ")
-                             + QStringLiteral("\"jpgs\"."));
+        tr("ALL JPEG files have been saved in the directory ") + dir.absolutePath()
+            + tr(".\nNote that all stacks save in the folder ") + QStringLiteral("\"jpgs\"."));
 }
 
 } // namespace StackSaver

@@ -8,12 +8,11 @@
 // "Mark Stats": the mark stat entries of one analysis window, as text and as a
 // table of identifier, area and perimeter. Both views are rebuilt from each
 // list the stack widget sends.
-class StatWindow : public QDialog, public Ui::StatWindow
-{
+class StatWindow : public QDialog, public Ui::StatWindow {
     Q_OBJECT
 public:
     explicit StatWindow(QWidget *parent = nullptr, const char *name = nullptr, bool modal = false,
-                        Qt::WindowFlags fl = {});
+        Qt::WindowFlags fl = {});
 
 public slots:
     virtual void init();

@@ -60,7 +60,7 @@ QImage cameraFrame(int depth)
         for (int x = 0; x < frameWidth; ++x) {
             const int n = int(noise(grain));
             line[x] = qRgb(qBound(0, qRed(line[x]) + n, 255), qBound(0, qGreen(line[x]) + n, 255),
-                           qBound(0, qBlue(line[x]) + n, 255));
+                qBound(0, qBlue(line[x]) + n, 255));
         }
     }
     return image;
@@ -99,8 +99,8 @@ void decodeAll(const StackFileContents &contents)
 {
     for (const QByteArray &jpeg : contents.jpegs) {
         QImage image;
-        image.loadFromData(reinterpret_cast<const uchar *>(jpeg.constData()), int(jpeg.size()),
-                           "JPEG");
+        image.loadFromData(
+            reinterpret_cast<const uchar *>(jpeg.constData()), int(jpeg.size()), "JPEG");
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -168,7 +168,7 @@ void BM_MemoryAfterLoad(benchmark::State &state)
 {
     const BenchStack &stack = benchStack();
     const double budget
-            = double(stackDepth) * 3.0 * frameWidth * frameHeight * 4.0 + double(stack.fileSize);
+        = double(stackDepth) * 3.0 * frameWidth * frameHeight * 4.0 + double(stack.fileSize);
     double peakRatio = 0.0;
     double heldRatio = 0.0;
     for (auto _ : state) {
@@ -181,7 +181,8 @@ void BM_MemoryAfterLoad(benchmark::State &state)
         loadStack(window);
         const qint64 peak = statusKiB("VmHWM:");
         peakRatio = double(peak - before) * 1024.0 / budget;
-        heldRatio = double(heldImageBytes(window->veloriaStack) + window->stackBuffer.size()) / budget;
+        heldRatio
+            = double(heldImageBytes(window->veloriaStack) + window->stackBuffer.size()) / budget;
         closeWindow(window);
     }
     state.counters["peak_rss_ratio"] = peakRatio;
@@ -190,7 +191,6 @@ void BM_MemoryAfterLoad(benchmark::State &state)
     state.SetLabel("VmHWM minus VmRSS before, over 40 x 3 RGB32 buffers + file (goal <= 1.15)");
 }
 BENCHMARK(BM_MemoryAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 
 void BM_TimedLoadAgainstDecode(benchmark::State &state)
 {
@@ -214,7 +214,10 @@ void BM_TimedLoadAgainstDecode(benchmark::State &state)
     state.counters["ratio"] = loadSeconds / decodeSeconds;
     state.SetLabel("40 camera-like 640x480 JPEGs; ratio to decoding them (goal <= 2.0)");
 }
-BENCHMARK(BM_TimedLoadAgainstDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TimedLoadAgainstDecode)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

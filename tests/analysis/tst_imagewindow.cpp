@@ -9,8 +9,7 @@
 #include <QToolButton>
 
 // The form, settings mode, "Load Stack", "Clear", keys and "Display Neighbor".
-class TestImageWindow : public QObject
-{
+class TestImageWindow : public QObject {
     Q_OBJECT
 
     StackFolder folder;
@@ -19,18 +18,17 @@ class TestImageWindow : public QObject
 
     static const QStringList &countingNames()
     {
-        static const QStringList names { "relZtextLabel", "relZLabel",       "micronLabel",
-                                         "saveButton",    "saveStackButton", "zerozButton",
-                                         "stackSlider",   "clearButton",     "depthLabel",
-                                         "depthFocusLabel", "changeDepthButton", "depthSlider",
-                                         "colorLabel",    "colorCombo",      "connectEndsCheck" };
+        static const QStringList names { "relZtextLabel", "relZLabel", "micronLabel", "saveButton",
+            "saveStackButton", "zerozButton", "stackSlider", "clearButton", "depthLabel",
+            "depthFocusLabel", "changeDepthButton", "depthSlider", "colorLabel", "colorCombo",
+            "connectEndsCheck" };
         return names;
     }
     static const QStringList &settingsNames()
     {
         static const QStringList names { "brightnessSlider", "brightnessLabel", "contrastCheck",
-                                         "invertCheck",      "channelCombo",    "filterCombo",
-                                         "clearSettingsButton", "neighborButton", "loadButton" };
+            "invertCheck", "channelCombo", "filterCombo", "clearSettingsButton", "neighborButton",
+            "loadButton" };
         return names;
     }
     static QWidget *child(ImageWindow *window, const QString &name)
@@ -63,27 +61,38 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("helvetica");
         const QRect byLayout;
-        QTest::newRow("changeSettingsButton") << "changeSettingsButton" << QRect(540, 560, 110, 30) << "Change Settings" << false;
+        QTest::newRow("changeSettingsButton")
+            << "changeSettingsButton" << QRect(540, 560, 110, 30) << "Change Settings" << false;
         QTest::newRow("veloriaStack") << "veloriaStack" << QRect(10, 10, 640, 480) << "" << false;
-        QTest::newRow("relZtextLabel") << "relZtextLabel" << byLayout << "Relative Z Coordinate:" << true;
+        QTest::newRow("relZtextLabel")
+            << "relZtextLabel" << byLayout << "Relative Z Coordinate:" << true;
         QTest::newRow("relZLabel") << "relZLabel" << byLayout << "" << false;
         QTest::newRow("micronLabel") << "micronLabel" << byLayout << "µm" << true;
         QTest::newRow("saveButton") << "saveButton" << byLayout << "Save Current Image" << false;
-        QTest::newRow("saveStackButton") << "saveStackButton" << byLayout << "Save Entire Stack" << false;
+        QTest::newRow("saveStackButton")
+            << "saveStackButton" << byLayout << "Save Entire Stack" << false;
         QTest::newRow("zerozButton") << "zerozButton" << byLayout << "Zero Z" << false;
         QTest::newRow("clearButton") << "clearButton" << byLayout << "Clear Count" << false;
         QTest::newRow("depthLabel") << "depthLabel" << byLayout << "Depth of Field: " << true;
         QTest::newRow("depthFocusLabel") << "depthFocusLabel" << byLayout << "1" << false;
-        QTest::newRow("changeDepthButton") << "changeDepthButton" << byLayout << "Change Depth" << false;
+        QTest::newRow("changeDepthButton")
+            << "changeDepthButton" << byLayout << "Change Depth" << false;
         QTest::newRow("colorLabel") << "colorLabel" << byLayout << "Mark color:" << true;
-        QTest::newRow("connectEndsCheck") << "connectEndsCheck" << byLayout << "Connect Ends" << true;
-        QTest::newRow("brightnessSlider") << "brightnessSlider" << QRect(170, 540, 351, 20) << "" << false;
-        QTest::newRow("brightnessLabel") << "brightnessLabel" << QRect(97, 538, 70, 20) << "Brightness:" << true;
-        QTest::newRow("contrastCheck") << "contrastCheck" << QRect(11, 550, 80, 18) << "Contrast  " << true;
+        QTest::newRow("connectEndsCheck")
+            << "connectEndsCheck" << byLayout << "Connect Ends" << true;
+        QTest::newRow("brightnessSlider")
+            << "brightnessSlider" << QRect(170, 540, 351, 20) << "" << false;
+        QTest::newRow("brightnessLabel")
+            << "brightnessLabel" << QRect(97, 538, 70, 20) << "Brightness:" << true;
+        QTest::newRow("contrastCheck")
+            << "contrastCheck" << QRect(11, 550, 80, 18) << "Contrast  " << true;
         QTest::newRow("invertCheck") << "invertCheck" << QRect(11, 579, 80, 18) << "Invert" << true;
-        QTest::newRow("clearSettingsButton") << "clearSettingsButton" << QRect(384, 574, 137, 30) << "Clear" << false;
-        QTest::newRow("neighborButton") << "neighborButton" << QRect(110, 574, 137, 30) << "Display Neighbor" << false;
-        QTest::newRow("loadButton") << "loadButton" << QRect(247, 574, 137, 30) << "Load Stack" << false;
+        QTest::newRow("clearSettingsButton")
+            << "clearSettingsButton" << QRect(384, 574, 137, 30) << "Clear" << false;
+        QTest::newRow("neighborButton")
+            << "neighborButton" << QRect(110, 574, 137, 30) << "Display Neighbor" << false;
+        QTest::newRow("loadButton")
+            << "loadButton" << QRect(247, 574, 137, 30) << "Load Stack" << false;
         QTest::newRow("channelCombo") << "channelCombo" << QRect(537, 553, 110, 22) << "" << false;
         QTest::newRow("filterCombo") << "filterCombo" << QRect(537, 580, 110, 22) << "" << false;
     }
@@ -104,8 +113,8 @@ private slots:
             QCOMPARE(widget->parentWidget(), child(&window, "layout110"));
         }
         QCOMPARE(textOf(widget), text);
-        QCOMPARE(widget->font().families().value(0) == QLatin1String("Helvetica [Adobe]"),
-                 helvetica);
+        QCOMPARE(
+            widget->font().families().value(0) == QLatin1String("Helvetica [Adobe]"), helvetica);
     }
 
     void formSettings()
@@ -144,9 +153,9 @@ private slots:
         };
         QCOMPARE(items(window.colorCombo), QStringList({ "White", "Inverse", "Red", "Green" }));
         QCOMPARE(items(window.channelCombo),
-                 QStringList({ "All Channels", "Red Channel", "Green Channel", "Blue Channel" }));
+            QStringList({ "All Channels", "Red Channel", "Green Channel", "Blue Channel" }));
         QCOMPARE(items(window.filterCombo),
-                 QStringList({ "No Filter", "Red Filter", "Green Filter", "Blue Filter" }));
+            QStringList({ "No Filter", "Red Filter", "Green Filter", "Blue Filter" }));
         QCOMPARE(window.committedDepth, 1);
         QVERIFY(window.statWindow && window.neighborWindow);
         QVERIFY(!window.statWindow->parent() && !window.neighborWindow->parent());
@@ -180,7 +189,8 @@ private slots:
             QStringList held;
             for (int i = 0; i < box->count(); ++i) {
                 QLayoutItem *item = box->itemAt(i);
-                held << (item->widget() ? item->widget()->objectName() : item->layout()->objectName());
+                held << (item->widget() ? item->widget()->objectName()
+                                        : item->layout()->objectName());
             }
             QCOMPARE(held, members);
         }
@@ -196,19 +206,18 @@ private slots:
         ImageWindow &window = *owner;
         for (const char *name : { "stackSlider", "depthSlider", "contrastCheck" })
             QVERIFY2(child(&window, name)->focusPolicy() != Qt::NoFocus, name);
-        for (const char *name :
-             { "saveButton", "clearButton", "zerozButton", "relZLabel", "relZtextLabel",
-               "changeSettingsButton", "invertCheck", "brightnessSlider", "brightnessLabel",
-               "loadButton", "neighborButton", "saveStackButton", "filterCombo", "channelCombo",
-               "clearSettingsButton", "colorCombo", "connectEndsCheck", "changeDepthButton",
-               "depthFocusLabel" })
+        for (const char *name : { "saveButton", "clearButton", "zerozButton", "relZLabel",
+                 "relZtextLabel", "changeSettingsButton", "invertCheck", "brightnessSlider",
+                 "brightnessLabel", "loadButton", "neighborButton", "saveStackButton",
+                 "filterCombo", "channelCombo", "clearSettingsButton", "colorCombo",
+                 "connectEndsCheck", "changeDepthButton", "depthFocusLabel" })
             QVERIFY2(child(&window, name)->focusPolicy() == Qt::NoFocus, name);
-        const QStringList order { "stackSlider",  "zerozButton",         "changeSettingsButton",
-                                  "clearButton",  "contrastCheck",       "channelCombo",
-                                  "filterCombo",  "clearSettingsButton", "brightnessSlider",
-                                  "invertCheck",  "loadButton" };
+        const QStringList order { "stackSlider", "zerozButton", "changeSettingsButton",
+            "clearButton", "contrastCheck", "channelCombo", "filterCombo", "clearSettingsButton",
+            "brightnessSlider", "invertCheck", "loadButton" };
         for (int i = 0; i + 1 < order.size(); ++i)
-            QCOMPARE(child(&window, order.at(i))->nextInFocusChain()->objectName(), order.at(i + 1));
+            QCOMPARE(
+                child(&window, order.at(i))->nextInFocusChain()->objectName(), order.at(i + 1));
     }
 
     void afterLoadTempTheWindowPreviewsImage19()
@@ -220,7 +229,7 @@ private slots:
         QCOMPARE(window->depthSlider->maximum(), 19);
         QCOMPARE(window->veloriaStack->images.size(), 1);
         QCOMPARE(window->veloriaStack->referenceImage.convertToFormat(QImage::Format_RGB32),
-                 decoded(makeTestStack(40, false).jpegs.at(19)));
+            decoded(makeTestStack(40, false).jpegs.at(19)));
         QCOMPARE(window->stackInfo.imageCount, 40);
         QVERIFY(window->isVisible());
         QVERIFY(window->statWindow->isVisible());
@@ -244,7 +253,8 @@ private slots:
         int modeAtEmission = -1;
         connect(window->veloriaStack, &VeloriaStack::sendSettings, window.get(), [&] {
             for (const QString &name : settingsNames() + countingNames())
-                (child(window.get(), name)->isVisible() ? shownAtEmission : hiddenAtEmission) << name;
+                (child(window.get(), name)->isVisible() ? shownAtEmission : hiddenAtEmission)
+                    << name;
             focusAtEmission = window->focusWidget();
             modeAtEmission = window->veloriaStack->countingMode;
         });
@@ -274,34 +284,34 @@ private slots:
         // Connected after the stack widget, so each entry follows its setter call.
         QStringList reported;
         connect(window->contrastCheck, &QCheckBox::toggled, window.get(),
-                [&](bool on) { reported << QStringLiteral("contrast %1").arg(on); });
+            [&](bool on) { reported << QStringLiteral("contrast %1").arg(on); });
         connect(window->invertCheck, &QCheckBox::toggled, window.get(),
-                [&](bool on) { reported << QStringLiteral("invert %1").arg(on); });
+            [&](bool on) { reported << QStringLiteral("invert %1").arg(on); });
         connect(window->filterCombo, &QComboBox::highlighted, window.get(),
-                [&](int i) { reported << QStringLiteral("filter %1").arg(i); });
+            [&](int i) { reported << QStringLiteral("filter %1").arg(i); });
         connect(window->channelCombo, &QComboBox::highlighted, window.get(),
-                [&](int i) { reported << QStringLiteral("channel %1").arg(i); });
+            [&](int i) { reported << QStringLiteral("channel %1").arg(i); });
         connect(window->brightnessSlider, &QSlider::valueChanged, window.get(),
-                [&](int v) { reported << QStringLiteral("brightness %1").arg(v); });
+            [&](int v) { reported << QStringLiteral("brightness %1").arg(v); });
         connect(window->clearSettingsButton, &QToolButton::clicked, window.get(), [&] {
             reported << QStringLiteral("settings %1 %2 %3 %4 %5")
-                                .arg(window->veloriaStack->brightness)
-                                .arg(window->veloriaStack->channel)
-                                .arg(window->veloriaStack->contrast)
-                                .arg(window->veloriaStack->filter)
-                                .arg(window->veloriaStack->invert);
+                            .arg(window->veloriaStack->brightness)
+                            .arg(window->veloriaStack->channel)
+                            .arg(window->veloriaStack->contrast)
+                            .arg(window->veloriaStack->filter)
+                            .arg(window->veloriaStack->invert);
         });
 
         QTest::mouseClick(window->clearSettingsButton, Qt::LeftButton);
 
-        QCOMPARE(reported, QStringList({ "contrast 0", "channel 0", "brightness 100",
-                                         "settings 100 0 0 0 0" }));
+        QCOMPARE(reported,
+            QStringList({ "contrast 0", "channel 0", "brightness 100", "settings 100 0 0 0 0" }));
         QCOMPARE(window->channelCombo->currentIndex(), 0);
         QCOMPARE(window->brightnessSlider->value(), 100);
         QVERIFY(!window->contrastCheck->isChecked());
         // The preview was reprocessed from the unprocessed image with neutral settings.
         QCOMPARE(window->veloriaStack->images.at(0).convertToFormat(QImage::Format_RGB32),
-                 window->veloriaStack->referenceImage.convertToFormat(QImage::Format_RGB32));
+            window->veloriaStack->referenceImage.convertToFormat(QImage::Format_RGB32));
     }
 
     void aChoiceOnTheClosedListReachesTheStackWidget()
@@ -314,6 +324,27 @@ private slots:
         QTest::keyClick(window->colorCombo, Qt::Key_Down);
         QCOMPARE(window->colorCombo->currentIndex(), 1);
         QCOMPARE(window->veloriaStack->penColor, QStringLiteral("inverse"));
+    }
+
+    void aChoiceInTheOpenListIsReportedOnceWhileHighlighted()
+    {
+        WindowPtr window = openWindow(plainStack);
+        QComboBox *combo = window->channelCombo;
+        QSignalSpy highlighted(combo, &QComboBox::highlighted);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        const QModelIndex green = combo->model()->index(2, 0);
+        combo->view()->setCurrentIndex(green);
+        QCOMPARE(window->veloriaStack->channel, 2);
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
+            combo->view()->visualRect(green).center());
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QCOMPARE(combo->currentIndex(), 2);
+        QList<int> reported;
+        for (const QList<QVariant> &emission : highlighted)
+            reported << emission.at(0).toInt();
+        // Opening the list highlights the current item first.
+        QCOMPARE(reported, QList<int>({ 0, 2 }));
     }
 
     void keysOnlySetTheKeyCharacter()
@@ -364,15 +395,15 @@ private slots:
         QVERIFY(window->neighborWindow->isVisible());
         const StackFileContents stack = makeTestStack(40, true);
         QCOMPARE(window->neighborWindow->stackNeighborView1->sourceImage.convertToFormat(
-                         QImage::Format_RGB32),
-                 decoded(stack.jpegs.at(40)));
+                     QImage::Format_RGB32),
+            decoded(stack.jpegs.at(40)));
         QCOMPARE(window->neighborWindow->stackNeighborView9->sourceImage.convertToFormat(
-                         QImage::Format_RGB32),
-                 decoded(stack.jpegs.at(47)));
+                     QImage::Format_RGB32),
+            decoded(stack.jpegs.at(47)));
         // The centre shows the preview as it came from the file, not as processed.
         QCOMPARE(window->neighborWindow->stackNeighborView5->sourceImage.convertToFormat(
-                         QImage::Format_RGB32),
-                 decoded(stack.jpegs.at(19)));
+                     QImage::Format_RGB32),
+            decoded(stack.jpegs.at(19)));
     }
 };
 

@@ -7,8 +7,7 @@
 #include <QToolButton>
 
 // Counting mode: depth of field, relative z, "Zero Z", "Clear Count".
-class TestImageWindowCounting : public QObject
-{
+class TestImageWindowCounting : public QObject {
     Q_OBJECT
 
     StackFolder folder;
@@ -99,7 +98,8 @@ private slots:
             QCOMPARE(window->veloriaStack->markCount, 1);
             QCOMPARE(window->statWindow->statTable->rowCount(), 1);
         } else {
-            window->statWindow->setText({ QStringLiteral("00.1\nArea=1.00 square µm\nPerimeter=2.00 µm") });
+            window->statWindow->setText(
+                { QStringLiteral("00.1\nArea=1.00 square µm\nPerimeter=2.00 µm") });
         }
         QSignalSpy count(window.get(), &ImageWindow::countChanged);
         QTest::mouseClick(window->clearButton, Qt::LeftButton);

@@ -31,8 +31,7 @@ struct WindowCloser {
 };
 using WindowPtr = std::unique_ptr<ImageWindow, WindowCloser>;
 
-class StackFolder
-{
+class StackFolder {
 public:
     QString write(const StackFileContents &contents, const QString &name = QStringLiteral("stack"))
     {
@@ -48,8 +47,8 @@ public:
 
 // As "Analyze" does it: path and name into the stack widget, the pixel size
 // into the window, then loadTemp().
-inline WindowPtr openWindow(const QString &path, const QString &stackName = QStringLiteral("R1234 1 2"),
-                            float pixRes = 0.5f)
+inline WindowPtr openWindow(const QString &path,
+    const QString &stackName = QStringLiteral("R1234 1 2"), float pixRes = 0.5f)
 {
     WindowPtr window(new ImageWindow(nullptr, nullptr, false, {}));
     window->veloriaStack->tempFile = path;
@@ -75,8 +74,7 @@ inline QImage decoded(const QByteArray &jpeg)
 
 // Answers the modal dialogs that come up one after the other, each with its
 // own action, and keeps what the user saw of each.
-class DialogSequence
-{
+class DialogSequence {
 public:
     explicit DialogSequence(std::deque<ModalAnswerer::Action> actions) : pending(std::move(actions))
     {

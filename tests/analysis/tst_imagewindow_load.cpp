@@ -7,17 +7,13 @@
 #include <QToolButton>
 
 // The timed load after "Load Stack", and stack files that cannot be loaded.
-class TestImageWindowLoad : public QObject
-{
+class TestImageWindowLoad : public QObject {
     Q_OBJECT
 
     StackFolder folder;
 
     // Neutral settings, so the stored images are the decoded ones.
-    static void neutralSettings(ImageWindow *window)
-    {
-        window->contrastCheck->setChecked(false);
-    }
+    static void neutralSettings(ImageWindow *window) { window->contrastCheck->setChecked(false); }
 
 private slots:
     void fortyImagesArriveOnePerPass()
@@ -28,11 +24,12 @@ private slots:
         QSignalSpy steps(window->stackSlider, &QSlider::valueChanged);
         QStringList events;
         connect(window.get(), &ImageWindow::infoFromStack, window.get(), [&](StackInfo info) {
-            events << QStringLiteral("info %1 z %2").arg(info.imageCount).arg(window->relZLabel->text());
+            events << QStringLiteral("info %1 z %2")
+                          .arg(info.imageCount)
+                          .arg(window->relZLabel->text());
         });
-        connect(window.get(), &ImageWindow::pixRes, window.get(), [&](float x, float y) {
-            events << QStringLiteral("pixRes %1 %2").arg(x).arg(y);
-        });
+        connect(window.get(), &ImageWindow::pixRes, window.get(),
+            [&](float x, float y) { events << QStringLiteral("pixRes %1 %2").arg(x).arg(y); });
 
         QTest::mouseClick(window->loadButton, Qt::LeftButton);
         QVERIFY(window->loadTimer);
@@ -56,7 +53,7 @@ private slots:
         QCOMPARE(window->veloriaStack->images.size(), 40);
         for (int i = 0; i < 40; ++i)
             QCOMPARE(window->veloriaStack->images.at(i).convertToFormat(QImage::Format_RGB32),
-                     decoded(stack.jpegs.at(i)));
+                decoded(stack.jpegs.at(i)));
         QCOMPARE(window->veloriaStack->currentIndex, 0);
         QCOMPARE(window->veloriaStack->zZero, stack.zPositions.at(0));
         QCOMPARE(window->loadCounter, 1);
@@ -125,7 +122,7 @@ private slots:
         QCOMPARE(answer.seen().buttons, QStringList({ "OK" }));
         QVERIFY2(answer.seen().text.contains(path), qPrintable(answer.seen().text));
         QVERIFY2(answer.seen().text.contains(QStringLiteral("past the end of the file")),
-                 qPrintable(answer.seen().text));
+            qPrintable(answer.seen().text));
         QCOMPARE(parent, opened);
         QVERIFY(windowShown);
         QCOMPARE(format, Qt::PlainText);

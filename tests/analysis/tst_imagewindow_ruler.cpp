@@ -5,8 +5,7 @@
 #include <limits>
 
 // The micrometre and pixel ruler under the image.
-class TestImageWindowRuler : public QObject
-{
+class TestImageWindowRuler : public QObject {
     Q_OBJECT
 
     static QList<int> longTickXs(const Ruler::Scale &scale, int top)
@@ -73,7 +72,8 @@ private slots:
         for (const QLine &tick : scale.ticks)
             if (tick.y2() == 515)
                 longTicks << tick.x1() - 10;
-        QCOMPARE(longTicks, QList<int>({ 0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600 }));
+        QCOMPARE(longTicks,
+            QList<int>({ 0, 50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 550, 600 }));
         QStringList labels;
         for (const Ruler::Label &label : scale.labels) {
             labels << label.text;
@@ -87,15 +87,15 @@ private slots:
         WindowPtr window(new ImageWindow);
         window->pixResX = 0.5f;
         const QImage shot = window->grab().toImage();
-        QVERIFY(dark(shot, 300, 505));  // base line
+        QVERIFY(dark(shot, 300, 505)); // base line
         QVERIFY(!dark(shot, 660 - 5, 505));
         // Between the labels 20 (from x = 52) and 40 (from x = 92).
-        QVERIFY(dark(shot, 70, 496));   // long micrometre tick at 30 µm
-        QVERIFY(!dark(shot, 72, 496));  // the short one at 31 µm does not reach up there
+        QVERIFY(dark(shot, 70, 496)); // long micrometre tick at 30 µm
+        QVERIFY(!dark(shot, 72, 496)); // the short one at 31 µm does not reach up there
         QVERIFY(dark(shot, 72, 502));
-        QVERIFY(!dark(shot, 73, 502));  // nothing between two ticks
-        QVERIFY(dark(shot, 60, 513));   // long pixel tick at 50
-        QVERIFY(!dark(shot, 70, 513));  // short one at 60 ends at 510
+        QVERIFY(!dark(shot, 73, 502)); // nothing between two ticks
+        QVERIFY(dark(shot, 60, 513)); // long pixel tick at 50
+        QVERIFY(!dark(shot, 70, 513)); // short one at 60 ends at 510
     }
 };
 

@@ -9,8 +9,7 @@
 
 // "Save Current Image" and "Save Entire Stack", with a home folder of the
 // test's own.
-class TestImageWindowSave : public QObject
-{
+class TestImageWindowSave : public QObject {
     Q_OBJECT
 
     StackFolder folder;
@@ -39,7 +38,7 @@ class TestImageWindowSave : public QObject
     static QString savedMessage(const QString &folder)
     {
         return QStringLiteral("ALL JPEG files have been saved in the directory ") + folder
-                + QStringLiteral(".\nNote that all stacks save in the folder \"jpgs\".");
+            + QStringLiteral(".\nNote that all stacks save in the folder \"jpgs\".");
     }
     static int distance(QRgb a, QRgb b)
     {
@@ -66,13 +65,13 @@ private slots:
         QVERIFY(QDir().mkpath(location));
         const QString saved = location + QStringLiteral("/jpgs/R1234 100 200");
 
-        QList<SeenDialog> seen = saveStack({ DialogSequence::chooseFile(location),
-                                             DialogSequence::press(QStringLiteral("OK")) });
+        QList<SeenDialog> seen = saveStack(
+            { DialogSequence::chooseFile(location), DialogSequence::press(QStringLiteral("OK")) });
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.at(0).className, QStringLiteral("QFileDialog"));
         QCOMPARE(seen.at(0).objectName, QStringLiteral("file dialog"));
         QCOMPARE(seen.at(0).caption,
-                 QStringLiteral("Select a location for the directory of the stack you will save:"));
+            QStringLiteral("Select a location for the directory of the stack you will save:"));
         QCOMPARE(seen.at(1).caption, QStringLiteral("Stack saved"));
         QCOMPARE(seen.at(1).text, savedMessage(saved));
         QCOMPARE(seen.at(1).buttons, QStringList({ "OK" }));
@@ -126,28 +125,31 @@ private slots:
 
     void aCancelledLocationFallsBackToTheHomeFolder()
     {
-        const QList<SeenDialog> seen = saveStack({ DialogSequence::chooseFile(QString()),
-                                                   DialogSequence::press(QStringLiteral("OK")),
-                                                   DialogSequence::press(QStringLiteral("OK")) });
+        const QList<SeenDialog> seen = saveStack(
+            { DialogSequence::chooseFile(QString()), DialogSequence::press(QStringLiteral("OK")),
+                DialogSequence::press(QStringLiteral("OK")) });
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen.at(1).caption, QStringLiteral("Setting directory to default"));
         QCOMPARE(seen.at(1).text,
-                 QStringLiteral("Inappropriate selection! Setting directory to default: ")
-                         + homePath());
+            QStringLiteral("Inappropriate selection! Setting directory to default: ") + homePath());
         QCOMPARE(seen.at(1).buttons, QStringList({ "OK" }));
         QCOMPARE(seen.at(2).caption, QStringLiteral("Stack saved"));
         QCOMPARE(readPrefs(), homePath());
-        QCOMPARE(QDir(homePath() + QStringLiteral("/jpgs/R1234 100 200")).entryList(QDir::Files).size(),
-                 40);
+        QCOMPARE(
+            QDir(homePath() + QStringLiteral("/jpgs/R1234 100 200")).entryList(QDir::Files).size(),
+            40);
     }
 
     void aStackNameCannotLeaveTheJpgsFolder_data()
     {
         QTest::addColumn<QString>("stackName");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("parent folder") << ".." << "__";
-        QTest::newRow("path up and across") << "../../escaped" << ".._.._escaped";
-        QTest::newRow("absolute path") << "/tmp/escaped" << "_tmp_escaped";
+        QTest::newRow("parent folder") << ".."
+                                       << "__";
+        QTest::newRow("path up and across") << "../../escaped"
+                                            << ".._.._escaped";
+        QTest::newRow("absolute path") << "/tmp/escaped"
+                                       << "_tmp_escaped";
     }
 
     void aStackNameCannotLeaveTheJpgsFolder()
@@ -161,10 +163,10 @@ private slots:
         const QString jpgs = homePath() + QStringLiteral("/loc/jpgs");
         QCOMPARE(seen.at(0).text, savedMessage(jpgs + u'/' + folder));
         QCOMPARE(QDir(jpgs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList { folder });
+            QStringList { folder });
         QCOMPARE(QDir(homePath() + QStringLiteral("/loc"))
-                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList { "jpgs" });
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "jpgs" });
     }
 
     void aLineEndInThePrefsFileIsPartOfTheLocation()

@@ -4,8 +4,7 @@
 #include <QImage>
 #include <QTest>
 
-class TestStackNeighbor : public QObject
-{
+class TestStackNeighbor : public QObject {
     Q_OBJECT
 
 private:
@@ -30,8 +29,7 @@ private:
         const QImage shot = tile->grab().toImage();
         int count = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
-            for (int x = rect.left(); x <= rect.right(); ++x)
-            {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
                 const QRgb pixel = shot.pixel(x, y);
                 // Glyph edges are blended with the black tile.
                 if (qRed(pixel) > 100 && qGreen(pixel) < 40 && qBlue(pixel) < 40)
@@ -49,14 +47,14 @@ private slots:
         QTest::addColumn<QRgb>("shown");
 
         QTest::newRow("uniform grey turns black")
-                << filled(200, 1, qRgb(90, 90, 90)) << QList<int> { 90, 90, 1, 90, 90, 1, 90, 90, 1 }
-                << QPoint(5, 0) << qRgb(0, 0, 0);
+            << filled(200, 1, qRgb(90, 90, 90)) << QList<int> { 90, 90, 1, 90, 90, 1, 90, 90, 1 }
+            << QPoint(5, 0) << qRgb(0, 0, 0);
         const QImage ramp = redRamp();
         QTest::newRow("red 20 to 0") << ramp << QList<int> { 20, 220, 200, 0, 0, 1, 0, 0, 1 }
                                      << QPoint(5, 0) << qRgb(0, 0, 0);
         QTest::newRow("red 120 to 127, truncated")
-                << ramp << QList<int> { 20, 220, 200, 0, 0, 1, 0, 0, 1 } << QPoint(0, 0)
-                << qRgb(127, 0, 0);
+            << ramp << QList<int> { 20, 220, 200, 0, 0, 1, 0, 0, 1 } << QPoint(0, 0)
+            << qRgb(127, 0, 0);
         QTest::newRow("red 220 to 255") << ramp << QList<int> { 20, 220, 200, 0, 0, 1, 0, 0, 1 }
                                         << QPoint(5, 1) << qRgb(255, 0, 0);
 
@@ -66,18 +64,18 @@ private slots:
         for (int x = 0; x < 40; ++x)
             sparse.setPixel(x, 0, qRgb(0, 7, 200));
         QTest::newRow("channel without populated values, value kept at 0")
-                << sparse << QList<int> { 0, 0, 1, 0, 0, 1, 0, 0, 1 } << QPoint(100, 0)
-                << qRgb(0, 0, 0);
+            << sparse << QList<int> { 0, 0, 1, 0, 0, 1, 0, 0, 1 } << QPoint(100, 0)
+            << qRgb(0, 0, 0);
         QTest::newRow("channel without populated values, others to 255")
-                << sparse << QList<int> { 0, 0, 1, 0, 0, 1, 0, 0, 1 } << QPoint(3, 0)
-                << qRgb(0, 255, 255);
+            << sparse << QList<int> { 0, 0, 1, 0, 0, 1, 0, 0, 1 } << QPoint(3, 0)
+            << qRgb(0, 255, 255);
 
         QImage zeroAndFive = filled(200, 1, qRgb(0, 0, 0));
         for (int x = 0; x < 100; ++x)
             zeroAndFive.setPixel(x, 0, qRgb(5, 0, 0));
         QTest::newRow("values 0 and 5 populated give low and high 5")
-                << zeroAndFive << QList<int> { 5, 5, 1, 0, 0, 1, 0, 0, 1 } << QPoint(150, 0)
-                << qRgb(0, 0, 0);
+            << zeroAndFive << QList<int> { 5, 5, 1, 0, 0, 1, 0, 0, 1 } << QPoint(150, 0)
+            << qRgb(0, 0, 0);
     }
 
     void stretchBoundsAndValues()
@@ -88,8 +86,8 @@ private slots:
         QFETCH(QRgb, shown);
         StackNeighborView tile;
         tile.setImage(image);
-        const QList<int> actual { tile.lowR,  tile.highR, tile.rangeR, tile.lowG,  tile.highG,
-                                  tile.rangeG, tile.lowB,  tile.highB,  tile.rangeB };
+        const QList<int> actual { tile.lowR, tile.highR, tile.rangeR, tile.lowG, tile.highG,
+            tile.rangeG, tile.lowB, tile.highB, tile.rangeB };
         QCOMPARE(actual, bounds);
         QCOMPARE(tile.shownImage.pixel(probe), shown);
         QCOMPARE(tile.sourceImage.pixel(probe), image.pixel(probe));
@@ -147,12 +145,11 @@ private slots:
         QCOMPARE(window.objectName(), QStringLiteral("StackNeighborWin"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Zelva 3-D 1.7 - Stack Neighbor Video"));
         QVERIFY(window.width() >= 502 && window.height() >= 385);
-        const QList<QPoint> places { { 10, 10 },  { 170, 10 },  { 330, 10 },
-                                     { 10, 130 }, { 170, 130 }, { 330, 130 },
-                                     { 10, 250 }, { 170, 250 }, { 330, 250 } };
+        const QList<QPoint> places { { 10, 10 }, { 170, 10 }, { 330, 10 }, { 10, 130 },
+            { 170, 130 }, { 330, 130 }, { 10, 250 }, { 170, 250 }, { 330, 250 } };
         for (int i = 0; i < 9; ++i) {
             auto *tile = window.findChild<StackNeighborView *>(
-                    QStringLiteral("stackNeighborView%1").arg(i + 1));
+                QStringLiteral("stackNeighborView%1").arg(i + 1));
             QVERIFY(tile);
             QCOMPARE(tile->geometry(), QRect(places.at(i), QSize(160, 120)));
             QCOMPARE(tile->tileNumber, 0);
@@ -169,7 +166,7 @@ private slots:
         const QList<int> imageOfTile { 0, 1, 2, 3, 8, 4, 5, 6, 7 };
         for (int i = 0; i < 9; ++i) {
             auto *tile = window.findChild<StackNeighborView *>(
-                    QStringLiteral("stackNeighborView%1").arg(i + 1));
+                QStringLiteral("stackNeighborView%1").arg(i + 1));
             QCOMPARE(tile->tileNumber, i + 1);
             QCOMPARE(tile->sourceImage, images.at(imageOfTile.at(i)));
         }
@@ -184,7 +181,7 @@ private slots:
         const QRect captionArea(38, 85, 110, 20);
         for (int i = 1; i <= 9; ++i) {
             auto *tile = window.findChild<StackNeighborView *>(
-                    QStringLiteral("stackNeighborView%1").arg(i));
+                QStringLiteral("stackNeighborView%1").arg(i));
             QVERIFY2(redPixels(tile, numberArea) > 0, qPrintable(QString::number(i)));
             QCOMPARE(redPixels(tile, captionArea) > 0, i == 5);
         }

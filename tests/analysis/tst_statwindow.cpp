@@ -4,15 +4,14 @@
 #include <QTest>
 #include <QTextEdit>
 
-class TestStatWindow : public QObject
-{
+class TestStatWindow : public QObject {
     Q_OBJECT
 
 private:
     static QString entry(const QString &id, const QString &area, const QString &perimeter)
     {
         return id + QStringLiteral("\nArea=") + area + QStringLiteral(" square µm\nPerimeter=")
-                + perimeter + QStringLiteral(" µm");
+            + perimeter + QStringLiteral(" µm");
     }
     static QStringList rowOf(QTableWidget *table, int row)
     {
@@ -53,11 +52,12 @@ private slots:
     void twoEntriesFillTextAndTable()
     {
         StatWindow window;
-        const QStringList stats { entry("05.1", "123.45", "45.67"), entry("05.2", "10.00", "12.50") };
+        const QStringList stats { entry("05.1", "123.45", "45.67"),
+            entry("05.2", "10.00", "12.50") };
         window.setText(stats);
         QCOMPARE(window.statEdit->toPlainText(),
-                 QStringLiteral("05.1\nArea=123.45 square µm\nPerimeter=45.67 µm\n\n"
-                                "05.2\nArea=10.00 square µm\nPerimeter=12.50 µm"));
+            QStringLiteral("05.1\nArea=123.45 square µm\nPerimeter=45.67 µm\n\n"
+                           "05.2\nArea=10.00 square µm\nPerimeter=12.50 µm"));
         QCOMPARE(window.statTable->rowCount(), 2);
         QCOMPARE(rowOf(window.statTable, 0), QStringList({ "05.1", "123.45", "45.67" }));
         QCOMPARE(rowOf(window.statTable, 1), QStringList({ "05.2", "10.00", "12.50" }));
@@ -99,14 +99,15 @@ private slots:
         QTest::addColumn<QString>("stat");
         QTest::addColumn<QStringList>("cells");
         QTest::newRow("identifier only") << "07.1" << QStringList { "07.1", "", "" };
-        QTest::newRow("no area key") << "07.1\nSize=3.00\nPerimeter=4.00 µm"
-                                     << QStringList { "07.1", "", "4.00" };
+        QTest::newRow("no area key")
+            << "07.1\nSize=3.00\nPerimeter=4.00 µm" << QStringList { "07.1", "", "4.00" };
         QTest::newRow("area on the identifier's line")
-                << "07.1 Area=3.00\nx\nPerimeter=4.00" << QStringList { "07.1", "3.00", "4.00" };
+            << "07.1 Area=3.00\nx\nPerimeter=4.00" << QStringList { "07.1", "3.00", "4.00" };
         QTest::newRow("perimeter ends at the next equals sign")
-                << "07.1\nArea=3.00 square µm\nPerimeter=4.00=5" << QStringList { "07.1", "3.00", "4.00" };
+            << "07.1\nArea=3.00 square µm\nPerimeter=4.00=5"
+            << QStringList { "07.1", "3.00", "4.00" };
         QTest::newRow("third line without equals sign")
-                << "07.1\nArea=3.00 square µm\nPerimeter 4.00" << QStringList { "07.1", "3.00", "" };
+            << "07.1\nArea=3.00 square µm\nPerimeter 4.00" << QStringList { "07.1", "3.00", "" };
         QTest::newRow("empty entry") << "" << QStringList { "", "", "" };
         QTest::newRow("markup stays text") << "<b>1</b>\nArea=<i>2</i>\nPerimeter=3"
                                            << QStringList { "<b>1</b>", "<i>2</i>", "3" };

@@ -32,12 +32,12 @@ StackFileContents sampleStack()
     stack.pixResX = 0.16f;
     stack.pixResY = 0.16f;
     const QList<Cell> cells
-            = makeCells(random, 70, width, height, top, top + depthStep * (depths - 1));
+        = makeCells(random, 70, width, height, top, top + depthStep * (depths - 1));
     for (int k = 0; k < depths; ++k) {
         const double depth = top + depthStep * k;
         stack.zPositions.append(float(depth));
         stack.jpegs.append(
-                encodeJpeg(renderFocus(cells, width, height, depth, 60.0, random.generate()), 88));
+            encodeJpeg(renderFocus(cells, width, height, depth, 60.0, random.generate()), 88));
     }
     return stack;
 }
@@ -48,8 +48,8 @@ void traceOutline(QWidget *stack, QPoint centre, int radius)
     QTest::mousePress(stack, Qt::LeftButton, {}, centre + QPoint(radius, 0));
     for (int step = 1; step < 16; ++step) {
         const double angle = step * 2.0 * M_PI / 16.0;
-        QTest::mouseMove(stack,
-                         centre + QPoint(int(radius * std::cos(angle)), int(radius * std::sin(angle))));
+        QTest::mouseMove(
+            stack, centre + QPoint(int(radius * std::cos(angle)), int(radius * std::sin(angle))));
     }
     QTest::mouseRelease(stack, Qt::LeftButton, {}, centre + QPoint(radius, -2));
 }
