@@ -49,8 +49,7 @@ void StackNeighborView::setImage(QImage &image)
 void StackNeighborView::filterOnScreen()
 {
     if (shownImage.width() < minStretchWidth) {
-        qDebug() << "Neighbor image is" << shownImage.width()
-                 << "pixels wide, too small to stretch; shown as it is";
+        qDebug("Neighbor image narrower than 160 pixels: shown without contrast stretch");
         return;
     }
     NeighborStretch::stretch(shownImage, { lowR, highR, rangeR }, { lowG, highG, rangeG },
