@@ -354,6 +354,11 @@ private slots:
         QCOMPARE(window->veloriaStack->keyChar, 'c');
         QTest::keyRelease(window.get(), Qt::Key_C, Qt::NoModifier);
         QCOMPARE(window->veloriaStack->keyChar, 'a');
+        // Keys that a focused control does not use reach the window.
+        QTest::keyPress(window->contrastCheck, Qt::Key_C, Qt::NoModifier);
+        QCOMPARE(window->veloriaStack->keyChar, 'c');
+        QTest::keyRelease(window->contrastCheck, Qt::Key_C, Qt::NoModifier);
+        QCOMPARE(window->veloriaStack->keyChar, 'a');
         QSignalSpy rejected(window.get(), &QDialog::rejected);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QTest::keyClick(window->contrastCheck, Qt::Key_Escape);
