@@ -36,7 +36,8 @@ bool ImageWindow::readStack()
 
     const int n = stackInfo.imageCount;
     stackSlider->setMaximum(n - 1);
-    // A depth of field below 1 would hide the marks of the image itself.
+    // Below four images n / 2 - 1 is under the slider's minimum of 1 and would
+    // pull the minimum down with it; the depth of field stays at least 1.
     depthSlider->setMaximum(std::max(1, n / 2 - 1));
 
     previewImage = StackFile::decodePreview(stackBuffer, stackLayout);

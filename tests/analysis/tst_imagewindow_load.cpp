@@ -69,6 +69,9 @@ private slots:
     void twoImagesLeaveTheSliderAtZero()
     {
         WindowPtr window = openWindow(folder.write(makeTestStack(2, false), "two"));
+        QCOMPARE(window->stackSlider->maximum(), 1);
+        QCOMPARE(window->depthSlider->minimum(), 1);
+        QCOMPARE(window->depthSlider->maximum(), 1);
         QSignalSpy steps(window->stackSlider, &QSlider::valueChanged);
         QSignalSpy info(window.get(), &ImageWindow::infoFromStack);
         QSignalSpy pixRes(window.get(), &ImageWindow::pixRes);
