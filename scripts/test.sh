@@ -17,6 +17,9 @@ fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
+# A picture of the analysis window in counting mode, for a person to look at.
+scripts/analysis-screenshot.sh build/asan build/analysis-screenshot.png
+
 # Benchmarks are built here so they keep compiling; scripts/bench.sh runs them.
 zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
 
