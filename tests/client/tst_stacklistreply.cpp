@@ -1,0 +1,202 @@
+// The readers of the replies to a job or case selection, and the stack line
+// as requests and previews use it.
+
+#include "stackline.h"
+#include "stacklistreply.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+class TestStackListReply : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stackList_data();
+    void stackList();
+    void scope_data();
+    void scope();
+    void stackSize_data();
+    void stackSize();
+    void stackLineWords_data();
+    void stackLineWords();
+    void stackLinePosition_data();
+    void stackLinePosition();
+};
+
+void TestStackListReply::stackList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("ends with a line end") << "R7 100 200\nR7 300 400\n"
+                                          << "R7" << QStringList { "R7 100 200", "R7 300 400" };
+    QTest::newRow("no line end") << "R7 100 200\nR7 300 400"
+                                 << "R7" << QStringList { "R7 100 200", "R7 300 400" };
+    QTest::newRow("empty second line ends the list") << "R7 100 200\n\nR7 300 400\n"
+                                                     << "R7" << QStringList { "R7 100 200" };
+    QTest::newRow("empty reply") << ""
+                                 << "" << QStringList {};
+    QTest::newRow("line end alone") << "\n"
+                                    << "\n"
+                                    << QStringList {};
+    QTest::newRow("a line of blanks is listed")
+        << "R7 1 2\n   \nR7 3 4"
+        << "R7" << QStringList { "R7 1 2", "   ", "R7 3 4" };
+    QTest::newRow("lines kept as listed") << "R7\t1  2\r\n R8 3 4\n"
+                                          << "R7\t1" << QStringList { "R7\t1  2\r", " R8 3 4" };
+    QTest::newRow("no space: slide is the whole text") << "R7\nR8"
+                                                       << "R7\nR8" << QStringList { "R7", "R8" };
+    QTest::newRow("leading space: empty slide") << " R7 1 2"
+                                                << "" << QStringList { " R7 1 2" };
+    QTest::newRow("an error page is read like a list")
+        << "<html>Not found</html>\n"
+        << "<html>Not" << QStringList { "<html>Not found</html>" };
+}
+
+void TestStackListReply::stackList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, slide);
+    QFETCH(QStringList, lines);
+
+    const StackListReply reply = StackListReply::parse(text);
+    QCOMPARE(reply.slide, slide);
+    QCOMPARE(reply.lines, lines);
+    QCOMPARE(firstWordOf(text), slide);
+}
+
+void TestStackListReply::scope_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scope");
+
+    QTest::newRow("three letters and a line end") << "abc\n"
+                                                  << "abc";
+    QTest::newRow("last character dropped whatever it is") << "abcd"
+                                                           << "abc";
+    QTest::newRow("one character") << "x"
+                                   << "";
+    QTest::newRow("empty reply") << ""
+                                 << "";
+    QTest::newRow("carriage return stays") << "abc\r\n"
+                                           << "abc\r";
+}
+
+void TestStackListReply::scope()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, scope);
+    QCOMPARE(scopeFromReply(text), scope);
+}
+
+void TestStackListReply::stackSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<int>>("size");
+
+    const std::optional<int> none;
+    QTest::newRow("number and line end") << "40\n" << std::optional<int>(40);
+    QTest::newRow("lines after the first ignored") << "40\nabc\n7\n" << std::optional<int>(40);
+    QTest::newRow("no line end") << "12" << std::optional<int>(12);
+    QTest::newRow("negative") << "-3\n" << std::optional<int>(-3);
+    QTest::newRow("letters") << "abc\n40\n" << none;
+    QTest::newRow("decimal point") << "4.5\n" << none;
+    QTest::newRow("hexadecimal is not decimal") << "0x10\n" << none;
+    QTest::newRow("empty first line") << "\n40\n" << none;
+    QTest::newRow("empty reply") << "" << none;
+    QTest::newRow("beyond int") << "99999999999\n" << none;
+}
+
+void TestStackListReply::stackSize()
+{
+    QFETCH(QString, text);
+    QFETCH(std::optional<int>, size);
+    QCOMPARE(stackSizeFromReply(text), size);
+}
+
+void TestStackListReply::stackLineWords_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("w0");
+    QTest::addColumn<QString>("w1");
+    QTest::addColumn<QString>("w2");
+
+    QTest::newRow("plain") << "R7 100 200"
+                           << "R7 100 200"
+                           << "R7"
+                           << "100"
+                           << "200";
+    QTest::newRow("tabs, runs and a carriage return") << " R7\t100   200\r"
+                                                      << "R7 100 200"
+                                                      << "R7"
+                                                      << "100"
+                                                      << "200";
+    QTest::newRow("further words kept in the text") << "R7 1 2 extra"
+                                                    << "R7 1 2 extra"
+                                                    << "R7"
+                                                    << "1"
+                                                    << "2";
+    QTest::newRow("one word") << "R7"
+                              << "R7"
+                              << "R7"
+                              << ""
+                              << "";
+    QTest::newRow("blanks only") << "   "
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("the waiting row") << "Connecting..."
+                                     << "Connecting..."
+                                     << "Connecting..."
+                                     << ""
+                                     << "";
+}
+
+void TestStackListReply::stackLineWords()
+{
+    QFETCH(QString, listed);
+    QFETCH(QString, text);
+    QFETCH(QString, w0);
+    QFETCH(QString, w1);
+    QFETCH(QString, w2);
+
+    const StackLine line(listed);
+    QCOMPARE(line.text(), text);
+    QCOMPARE(line.slide(), w0);
+    QCOMPARE(line.word(0), w0);
+    QCOMPARE(line.word(1), w1);
+    QCOMPARE(line.word(2), w2);
+    QCOMPARE(line.word(-1), QString());
+}
+
+void TestStackListReply::stackLinePosition_data()
+{
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+
+    QTest::newRow("whole numbers") << "R7 378350 251625" << 378350.0f << 251625.0f;
+    QTest::newRow("negative") << "R7 -5000 -20" << -5000.0f << -20.0f;
+    QTest::newRow("decimal point gives 0") << "R7 12.5 40" << 0.0f << 40.0f;
+    QTest::newRow("missing words give 0") << "R7" << 0.0f << 0.0f;
+    QTest::newRow("letters give 0") << "R7 x12 12y" << 0.0f << 0.0f;
+    QTest::newRow("beyond int gives 0") << "R7 99999999999 7" << 0.0f << 7.0f;
+}
+
+void TestStackListReply::stackLinePosition()
+{
+    QFETCH(QString, listed);
+    QFETCH(float, x);
+    QFETCH(float, y);
+
+    const StackLine line(listed);
+    QCOMPARE(line.stageX(), x);
+    QCOMPARE(line.stageY(), y);
+}
+
+QTEST_GUILESS_MAIN(TestStackListReply)
+#include "tst_stacklistreply.moc"
