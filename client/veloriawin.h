@@ -113,6 +113,9 @@ private:
     void setUpLists();
     void connectForm();
     void setUpTabOrder();
+    // Starts a request on a pool channel: the task, then url unless it is
+    // null (the channel then repeats its last request), then get().
+    int sendPoolRequest(const QString &task, const QString &url);
 
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;
