@@ -2,5 +2,14 @@
 
 #include "veloriawin.h"
 
-void VeloriaWin::showDistribution(int) {}
+#include "veloriahrp.h"
 
+void VeloriaWin::showDistribution(int x)
+{
+    if (x == Qt::Checked) {
+        hiresPreview->getGoodStack(listMode, selectedJob);
+    } else if (x == Qt::Unchecked) {
+        // A fresh image replaces the one the dots were burnt into.
+        hiresPreview->slideChange(currentSlide);
+    }
+}
