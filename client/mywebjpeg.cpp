@@ -42,7 +42,10 @@ void MyWebJPEG::dataReady()
 {
     if (!http->success())
         return;
-    // A reply that is no JPEG leaves the previous image, which is sent again.
-    image.loadFromData(reinterpret_cast<const uchar *>(http->data()), http->length(), "JPEG");
+    // A reply that is no JPEG leaves the previous image, which is sent
+    // again; loading straight into image would clear it on failure.
+    QImage decoded;
+    if (decoded.loadFromData(reinterpret_cast<const uchar *>(http->data()), http->length(), "JPEG"))
+        image = decoded;
     emit newImageAvailable(image);
 }

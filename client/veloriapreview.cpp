@@ -1,6 +1,7 @@
 #include "veloriapreview.h"
 
 #include "previewgeometry.h"
+#include "slidefilepath.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,9 +23,11 @@ void VeloriaPreview::setHost(QString url)
 
 void VeloriaPreview::slideChange(const QString &s)
 {
-    QString path = QStringLiteral("/small_slides/") + s;
-    jpeg.setPath(path);
-    jpeg.get();
+    QString path = slideFilePath(QStringLiteral("small_slides"), s);
+    if (!path.isEmpty()) {
+        jpeg.setPath(path);
+        jpeg.get();
+    }
     slide = s;
 }
 
