@@ -2,18 +2,212 @@
 
 #include "veloriawin.h"
 
-bool VeloriaWin::existsLocally(QString) { return false; }
+#include "downloadprogress.h"
+#include "locallist.h"
+#include "myhttp.h"
+#include "progresssteps.h"
+#include "replytext.h"
+#include "stackdownload.h"
 
-void VeloriaWin::handleStackDownload() {}
+#include <QPointer>
+#include <QtDebug>
 
-void VeloriaWin::updateJobProgress(int, int) {}
+#include <utility>
 
-void VeloriaWin::updateDloadStatus(int) {}
+namespace {
 
-void VeloriaWin::handleCancelButton() {}
+DownloadCounters countersOf(const VeloriaWin &w)
+{
+    return { w.doneCount, w.lastDoneCount, w.avgStackBytes, w.progressByStacks };
+}
 
-void VeloriaWin::handleDloadAllButton() {}
+void keepCounters(VeloriaWin &w, const DownloadCounters &counters)
+{
+    w.doneCount = counters.doneCount;
+    w.lastDoneCount = counters.lastDoneCount;
+    w.avgStackBytes = counters.avgStackBytes;
+    w.progressByStacks = counters.progressByStacks;
+}
 
-void VeloriaWin::stackPathReply(int) {}
+void askForStackPath(VeloriaWin &w, MyHTTP *channel, const QString &stackLine)
+{
+    channel->setTask(QStringLiteral("get stack path"));
+    channel->setHost(StackDownload::stackPathUrl(w.serverEdit->text(), stackLine, w.listMode));
+    channel->get();
+}
 
-void VeloriaWin::downloadReply(int) {}
+// Stack lines come from the server; no markup of theirs is rendered.
+void showStatus(VeloriaWin &w, const QString &text)
+{
+    w.statusLabel->setTextFormat(Qt::PlainText);
+    w.statusLabel->setText(text);
+}
+
+// The job item named job, searched from the current item on and wrapping
+// around. Only job items qualify: a stack filed under a stack item would be
+// lost when the list is written and rebuilt.
+QTreeWidgetItem *findJobItem(QTreeWidget *view, const QString &job)
+{
+    const int count = view->topLevelItemCount();
+    int start = 0;
+    if (QTreeWidgetItem *current = view->currentItem()) {
+        QTreeWidgetItem *top = current;
+        while (top->parent())
+            top = top->parent();
+        // A stack item's job comes before it in tree order.
+        start = view->indexOfTopLevelItem(top) + (top == current ? 0 : 1);
+    }
+    for (int k = 0; k < count; ++k) {
+        QTreeWidgetItem *item = view->topLevelItem((start + k) % count);
+        if (item->text(0) == job)
+            return item;
+    }
+    return nullptr;
+}
+
+void fileUnderJob(QTreeWidget *view, const QString &job, const QString &stack)
+{
+    QTreeWidgetItem *jobItem = findJobItem(view, job);
+    if (!jobItem)
+        jobItem = new LocalListItem(view, job);
+    new LocalListItem(jobItem, stack);
+}
+
+} // namespace
+
+bool VeloriaWin::existsLocally(QString stackLine)
+{
+    if (downloadQueue.contains(stackLine))
+        return true;
+    // QDir keeps its last listing; downloads have changed the folder since.
+    stacksDir.refresh();
+    return stacksDir.entryList().contains(stackLine);
+}
+
+void VeloriaWin::handleStackDownload()
+{
+    QTreeWidgetItem *jobRow = joblistView->currentItem();
+    const QString job = jobRow ? jobRow->text(0).simplified() : QString();
+    int count = 0;
+    for (int j = 0; j < serverstackBox->count(); ++j) {
+        const QListWidgetItem *row = serverstackBox->item(j);
+        // Looked up as listed, so a line with extra spaces is queued again.
+        if (!row->isSelected() || existsLocally(row->text()))
+            continue;
+        const QString name = row->text().simplified();
+        if (!StackDownload::isSafeFileName(name)) {
+            qWarning() << "Stack refused, its name is no file name in the stacks folder:" << name;
+            continue;
+        }
+        // The front takes new stacks; the run works from the back.
+        downloadQueue.prepend(name);
+        downloadJobs.prepend(job);
+        ++count;
+    }
+    updateDloadStatus(int(downloadQueue.size()));
+    DownloadCounters counters = countersOf(*this);
+    setTotalSteps(jobProgress, DownloadProgress::totalSteps(counters, int(downloadQueue.size())));
+    keepCounters(*this, counters);
+
+    // A run that is active (or halted) takes the new stacks after its own.
+    if (count == 0 || downloadQueue.size() != count)
+        return;
+    MyHTTP *channel = connections.at(nextAvailableCon());
+    connect(channel, &MyHTTP::progress, this, &VeloriaWin::updateJobProgress);
+    askForStackPath(*this, channel, downloadQueue.last());
+    showStatus(*this, tr("Downloading stack: ") + downloadQueue.last());
+}
+
+void VeloriaWin::updateJobProgress(int done, int total)
+{
+    DownloadCounters counters = countersOf(*this);
+    const ProgressReport report
+        = DownloadProgress::report(counters, int(downloadQueue.size()), done, total);
+    keepCounters(*this, counters);
+    for (int steps : report.jobTotalSteps)
+        setTotalSteps(jobProgress, steps);
+    setProgress(jobProgress, report.jobProgress);
+    setProgress(stackProgress, report.stackProgress);
+}
+
+void VeloriaWin::updateDloadStatus(int numStacks)
+{
+    downloadStatus->setText(DownloadProgress::remainingText(numStacks, connected != 0));
+}
+
+void VeloriaWin::handleCancelButton()
+{
+    updateDloadStatus(0);
+    setTotalSteps(jobProgress, 0);
+    setTotalSteps(stackProgress, 0);
+    downloadQueue = QVector<QString>();
+
+    // Deleting a channel abandons its transfer without a report; the pool
+    // makes new channels when asked.
+    const QVector<MyHTTP *> channels = std::exchange(connections, QVector<MyHTTP *>());
+    for (MyHTTP *channel : channels)
+        delete channel;
+    newConnection = nullptr;
+
+    lastDoneCount = 0;
+    avgStackBytes = 0;
+    doneCount = 0;
+    setTotalSteps(jobProgress, 0);
+    setTotalSteps(stackProgress, 0);
+    showStatus(*this, tr("Job Cancelled."));
+}
+
+void VeloriaWin::handleDloadAllButton()
+{
+    for (int j = 0; j < serverstackBox->count(); ++j)
+        serverstackBox->item(j)->setSelected(true);
+    handleStackDownload();
+}
+
+void VeloriaWin::stackPathReply(int i)
+{
+    MyHTTP *channel = connections.value(i);
+    if (!channel)
+        return;
+    // The reply names the stack file as it is, nothing trimmed.
+    const QString url = replyText(channel);
+    channel->setHost(url);
+    channel->useProgressBar(stackProgress);
+    channel->setTask(QStringLiteral("download"));
+    channel->get();
+}
+
+void VeloriaWin::downloadReply(int i)
+{
+    QPointer<MyHTTP> channel = connections.value(i);
+    if (!channel || downloadQueue.isEmpty())
+        return;
+    const QString name = downloadQueue.last();
+    const StackDownload::StoreResult stored
+        = StackDownload::store(stacksDir, name, channel->data(), channel->length());
+    if (stored == StackDownload::StoreResult::Refused)
+        qWarning() << "Stack refused, its name is no file name in the stacks folder:" << name;
+    else
+        fileUnderJob(clientstackListView, downloadJobs.value(downloadQueue.size() - 1), name);
+    writeJobsFile();
+    // The rebuild may ask for a folder, and the run may be cancelled meanwhile.
+    refreshClientStackList();
+    if (!channel || downloadQueue.isEmpty())
+        return;
+
+    downloadQueue.removeLast();
+    ++doneCount;
+    updateDloadStatus(int(downloadQueue.size()));
+    if (downloadQueue.isEmpty()) {
+        downloadQueue = QVector<QString>();
+        showStatus(*this, tr("Job done."));
+        setTotalSteps(jobProgress, 0);
+        setTotalSteps(stackProgress, 0);
+        lastDoneCount = 0;
+        avgStackBytes = 0;
+        doneCount = 0;
+        return;
+    }
+    showStatus(*this, tr("Downloading Stack: ") + downloadQueue.last());
+    askForStackPath(*this, channel, downloadQueue.last());
+}

@@ -1,0 +1,32 @@
+#include "stackdownload.h"
+
+#include "homefile.h"
+#include "serverurl.h"
+
+#include <QByteArray>
+#include <QDir>
+
+QString StackDownload::stackPathUrl(
+    const QString &host, const QString &stackLine, const QString &listMode)
+{
+    return serverUrl(host,
+        QStringLiteral("/cgi-bin/tallex?f=sg&s=") + stackLineQuery(stackLine)
+            + QStringLiteral("&c=") + listMode);
+}
+
+bool StackDownload::isSafeFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+StackDownload::StoreResult StackDownload::store(
+    const QDir &folder, const QString &name, const char *data, int length)
+{
+    if (!isSafeFileName(name))
+        return StoreResult::Refused;
+    const QString path = folder.absolutePath() + QLatin1Char('/') + name;
+    // The channel's buffer is read in place; it stays put until the next request.
+    const QByteArray bytes = QByteArray::fromRawData(data, length > 0 ? length : 0);
+    return HomeFile::replace(path, bytes) ? StoreResult::Stored : StoreResult::Failed;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QDir;
+
+// The requests and the stack file of one stack download.
+namespace StackDownload {
+
+/*!
+    The stack path request for \a stackLine: "http://" + \a host +
+    "/cgi-bin/tallex?f=sg&s=" + the line's first three words joined by "%20"
+    + "&c=" + \a listMode. The reply names the stack file's URL.
+*/
+QString stackPathUrl(const QString &host, const QString &stackLine, const QString &listMode);
+
+/*!
+    Whether \a name can name a stack file: one file directly in the stacks
+    folder. A stack line comes from the server, so one that would reach
+    another folder ("/", ".", "..") or is empty is refused.
+*/
+bool isSafeFileName(const QString &name);
+
+enum class StoreResult { Stored, Refused, Failed };
+
+/*!
+    Writes \a length bytes of \a data as the stack file \a name in \a folder,
+    replacing a file of that name only once every byte is written, so a
+    failure never leaves a partial stack file under the name. An unsafe
+    name is refused and nothing is written.
+*/
+StoreResult store(const QDir &folder, const QString &name, const char *data, int length);
+
+} // namespace StackDownload
