@@ -2,18 +2,131 @@
 
 #include "veloriawin.h"
 
-void VeloriaWin::handleJobSelection(QTreeWidgetItem *) {}
+#include "imagewindow.h"
+#include "librarysearch.h"
+#include "myhttp.h"
+#include "replytext.h"
+#include "serverurl.h"
+#include "settings.h"
+#include "stacklistreply.h"
+#include "veloriahrp.h"
+#include "veloriapreview.h"
+#include "veloriastack.h"
 
-void VeloriaWin::getScopeInfo(QString) {}
+namespace {
 
-void VeloriaWin::getStackSize(QListWidgetItem *) {}
+const QString corvanePrefix = QStringLiteral("Corvane and ");
 
-void VeloriaWin::rxtCheck(int) {}
+} // namespace
 
-void VeloriaWin::stackListReply(int) {}
+int VeloriaWin::sendPoolRequest(const QString &task, const QString &url)
+{
+    const int i = nextAvailableCon();
+    MyHTTP *channel = connections.at(i);
+    channel->setTask(task);
+    if (!url.isNull())
+        channel->setHost(url);
+    channel->get();
+    return i;
+}
 
-void VeloriaWin::scopeReply(int) {}
+void VeloriaWin::handleJobSelection(QTreeWidgetItem *selItem)
+{
+    // The stack location belongs to the job shown; a new pick invalidates it.
+    distriCheck->setEnabled(false);
+    distriCheck->setChecked(false);
+    if (!selItem)
+        return;
+    selectedJob = selItem->text(0);
 
-void VeloriaWin::slideReply(int) {}
+    hiresPreview->imageLoaded = 0;
+    preview->imageLoaded = 0;
+    preview->markerVisible = 0;
+    hiresPreview->doPaint();
+    preview->doPaint();
 
-void VeloriaWin::stackSizeReply(int) {}
+    QString prefix = QStringLiteral("");
+    QString url;
+    if (listMode == QLatin1String("1"))
+        url = serverUrl(
+            serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jl&j=") + selectedJob);
+    else if (listMode == QLatin1String("2"))
+        url = serverUrl(
+            serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=sl&s=") + selectedJob);
+    sendPoolRequest(QStringLiteral("job select"), url);
+    if (rxtLink != 0)
+        prefix = corvanePrefix;
+    serverstackBox->clear();
+    serverstackBox->addItem(QStringLiteral("Connecting..."));
+    statusLabel->setText(
+        QStringLiteral("Connecting to ") + prefix + QStringLiteral("40x image library..."));
+}
+
+void VeloriaWin::getScopeInfo(QString job)
+{
+    QString url;
+    if (listMode == QLatin1String("1"))
+        url = serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jla&j=") + job);
+    else if (listMode == QLatin1String("2"))
+        url = serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=sla&s=") + job);
+    sendPoolRequest(QStringLiteral("get scope"), url);
+}
+
+void VeloriaWin::getStackSize(QListWidgetItem *selItem)
+{
+    if (!selItem)
+        return;
+    // The URL carries the list password: it is never written anywhere.
+    const QString query = QStringLiteral("/cgi-bin/tallex?l=") + loginEdit->text()
+        + QStringLiteral("&p=") + passEdit->text() + QStringLiteral("&f=ss&s=")
+        + stackLineQuery(selItem->text()) + QStringLiteral("&c=") + listMode;
+    sendPoolRequest(QStringLiteral("get size"), serverUrl(serverEdit->text(), query));
+}
+
+void VeloriaWin::rxtCheck(int x)
+{
+    rxtLink = x;
+}
+
+void VeloriaWin::stackListReply(int i)
+{
+    const StackListReply reply = StackListReply::parse(replyText(connections.at(i)));
+    currentSlide = reply.slide;
+
+    // The box is read as the reply arrives, not as it was at the click.
+    QString prefix = QStringLiteral("");
+    if (rxtLink != 0) {
+        QString page = librarySearchUrl(Settings::libraryWebHost(), currentSlide);
+        openURL(&page);
+        prefix = corvanePrefix;
+    }
+
+    serverstackBox->clear();
+    serverstackBox->addItems(reply.lines);
+    getScopeInfo(selectedJob);
+    statusLabel->setText(
+        QStringLiteral("Connected to ") + prefix + QStringLiteral("40x image library."));
+}
+
+void VeloriaWin::scopeReply(int i)
+{
+    scope = scopeFromReply(replyText(connections.at(i)));
+    preview->imageLoaded = 1;
+    hiresPreview->scope = scope;
+    hiresPreview->slideChange(currentSlide);
+    preview->slideChange(currentSlide);
+}
+
+void VeloriaWin::slideReply(int i)
+{
+    currentSlide = firstWordOf(replyText(connections.at(i)));
+    sendPoolRequest(QStringLiteral("get scope"),
+        serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jla&j=") + localJob));
+}
+
+void VeloriaWin::stackSizeReply(int i)
+{
+    const std::optional<int> size = stackSizeFromReply(replyText(connections.at(i)));
+    if (size && imageWindow)
+        imageWindow->veloriaStack->stackSize = *size;
+}
