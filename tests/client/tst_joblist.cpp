@@ -1,0 +1,611 @@
+// The job list of the main window against the stand-in service on loopback
+// and the private MariaDB server: connecting in job and library mode, the
+// filter boxes and their warnings, the sort boxes, failed requests and
+// replies of every shape.
+
+#include "modalanswerer.h"
+#include "myhttp.h"
+#include "privatemariadb.h"
+#include "standinservice.h"
+#include "veloriawin.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const QString errorRowText = QStringLiteral("Error: RXT connection");
+const QString password = QStringLiteral("jl-list-password");
+
+// Eight texts: the first given, the rest empty.
+QStringList onlyFirst(const QString &text)
+{
+    QStringList texts(8);
+    texts[0] = text;
+    return texts;
+}
+
+// Answers every modal dialog with "OK" while it lives and keeps what each
+// one showed, so a warning shown twice in a row is seen twice.
+class WarningAnswers {
+public:
+    WarningAnswers() { arm(); }
+
+    QList<SeenDialog> seen;
+
+private:
+    void arm()
+    {
+        const size_t k = m_answerers.size();
+        m_answerers.emplace_back();
+        m_answerers[k] = std::make_unique<ModalAnswerer>([this, k](QWidget *dialog) {
+            seen.append(m_answerers[k]->seen());
+            arm();
+            ModalAnswerer::pressButton(dialog, QStringLiteral("OK"));
+        });
+    }
+
+    std::vector<std::unique_ptr<ModalAnswerer>> m_answerers;
+};
+
+} // namespace
+
+class TestJobList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void connectListsRowsWithSlideData_data();
+    void connectListsRowsWithSlideData();
+    void connectClearsSortBoxesAndStackLocation_data();
+    void connectClearsSortBoxesAndStackLocation();
+    void failedRequestKeepsPlaceholder_data();
+    void failedRequestKeepsPlaceholder();
+    void unreachableDatabaseAddsErrorRows();
+
+    void filterBoxSendsItsRequest_data();
+    void filterBoxSendsItsRequest();
+    void refusedNameWarnsAndSendsNothing_data();
+    void refusedNameWarnsAndSendsNothing();
+
+    void sortBoxesExcludeEachOtherAndStay();
+    void eachReplyWidensStrainAndDate();
+    void oddRepliesGiveRowsOfWhatIsThere_data();
+    void oddRepliesGiveRowsOfWhatIsThere();
+
+private:
+    bool useDatabase();
+    bool channelsIdle() const;
+    bool replied();
+    Rows rows(bool withErrorRows = false) const;
+    QStringList names() const;
+    QStringList noRequests() const { return {}; }
+
+    QTemporaryDir m_home;
+    StandinService m_service;
+    std::unique_ptr<PrivateMariaDb> m_db;
+    std::unique_ptr<VeloriaWin> m_win;
+};
+
+void TestJobList::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_service.isRunning());
+    // Case letters sort apart under the locale's collation, not by code point.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    PrivateMariaDb::isolateSettings(m_home.filePath(QStringLiteral("config")));
+    qputenv("ZELVA_LIST_PASSWORD", password.toLatin1());
+    QFile prefs(m_home.filePath(QStringLiteral(".veloriaprefs")));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write(m_home.path().toLocal8Bit());
+    prefs.close();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"))
+        .setValue(QStringLiteral("server/defaultHost"), m_service.host());
+
+    QVERIFY(m_service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
+    QVERIFY(m_service.put(QStringLiteral("password.txt"), password.toLatin1() + "\n"));
+    QVERIFY(m_service.put(QStringLiteral("jobs.txt"),
+        "jl-R1 JOB-ABCDEFGHIJ x Sep 7 10:00 2005 k1\n"
+        "jl-R2 J2 x Mar 12 9:30 2006 k2\n"));
+    QVERIFY(m_service.put(QStringLiteral("cases.txt"),
+        "jl-C2 x Jan 1 8:00 2004 k3\n"
+        "jl-CASE-WITH-A-LONG-NAME x Sep 7 10:00 2005 k4\n"));
+    QVERIFY(m_service.put(
+        QStringLiteral("users/%20jl-user%20.txt"), "jl-R9 MINE x Mar 7 10:00 2005 k\n"));
+    QVERIFY(
+        m_service.put(QStringLiteral("strains/C57BL%2F6J.txt"), "jl-C9 x Mar 7 10:00 2005 k\n"));
+    QVERIFY(m_service.put(QStringLiteral("strains/jl-sort.txt"),
+        "jl-b x Mar 7 10:00 2005 10\n"
+        "jl-C x Mar 8 10:00 2005 9\n"
+        "jl-a x Mar 9 10:00 2005 100\n"));
+
+    m_db = std::make_unique<PrivateMariaDb>();
+    if (m_db->isAvailable()) {
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE 'jl-%'")));
+        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO rxtfp32 (slide_id, strain, sex, age) "
+                                          "VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
+            { "jl-R1", "C57BL/6J-with-a-suffix", "M", 56, "jl-CASE-WITH-A-LONG-NAME", "DBA/2J", "F",
+                63 }));
+    }
+}
+
+void TestJobList::init()
+{
+    // Tests that need no slide data get error rows, which rows() leaves out.
+    m_db->pointAtDeadSocket();
+    m_service.clearRules();
+    m_win = std::make_unique<VeloriaWin>(nullptr, nullptr, Qt::Window);
+    m_win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
+    // Whatever the window sends on its own at start-up is over first.
+    QTRY_VERIFY(channelsIdle());
+    m_win->serverEdit->setText(m_service.host());
+    m_service.clearLog();
+}
+
+void TestJobList::cleanup()
+{
+    m_win.reset();
+}
+
+void TestJobList::cleanupTestCase()
+{
+    if (m_db->isAvailable())
+        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE 'jl-%'")));
+    m_db.reset();
+}
+
+bool TestJobList::useDatabase()
+{
+    if (!m_db->isAvailable())
+        return false;
+    m_db->pointAtSocket();
+    return true;
+}
+
+bool TestJobList::channelsIdle() const
+{
+    for (MyHTTP *channel : std::as_const(m_win->connections)) {
+        if (channel->busy())
+            return false;
+    }
+    return true;
+}
+
+// Every job list reply, filtered or not, ends in a "Connected to" status.
+bool TestJobList::replied()
+{
+    return QTest::qWaitFor(
+        [this] { return m_win->statusLabel->text().startsWith(QStringLiteral("Connected to ")); });
+}
+
+// The eight texts of each row, in list order.
+Rows TestJobList::rows(bool withErrorRows) const
+{
+    Rows all;
+    for (int i = 0; i < m_win->joblistView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = m_win->joblistView->topLevelItem(i);
+        if (!withErrorRows && item->text(0) == errorRowText)
+            continue;
+        QStringList texts;
+        for (int column = 0; column < 8; ++column)
+            texts << item->text(column);
+        all << texts;
+    }
+    return all;
+}
+
+QStringList TestJobList::names() const
+{
+    QStringList first;
+    for (const QStringList &row : rows())
+        first << row.at(0);
+    return first;
+}
+
+void TestJobList::connectListsRowsWithSlideData_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("waiting");
+    QTest::addColumn<QString>("connected");
+    QTest::addColumn<Rows>("listed");
+
+    QTest::newRow("Connect to Jobs")
+        << "connectButton"
+        << "/cgi-bin/tallex?f=ja&c=1"
+        << "1"
+        << "Job"
+        << "Connecting to %1..."
+        << "Connected to %1"
+        << Rows { { "J2", "", "", "", "03.12.06", "9:30", "k2", "" },
+               { "JOB-ABCDEF", "C57BL/6J-wit", "M", "56", "09.07.05", "10:00", "k1", "" } };
+    QTest::newRow("Connect to Library")
+        << "libraryButton"
+        << "/cgi-bin/tallex?f=ja&c=2"
+        << "2"
+        << "Case"
+        << "Connecting to %1 image library..."
+        << "Connected to %1 image library."
+        << Rows { { "jl-C2", "", "", "", "01.01.04", "8:00", "k3", "" },
+               { "jl-CASE-WITH-A-LONG-NAME", "DBA/2J", "F", "63", "09.07.05", "10:00", "k4", "" } };
+}
+
+void TestJobList::connectListsRowsWithSlideData()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    QVERIFY(useDatabase());
+    const QString host = m_service.host();
+    m_win->serverstackBox->addItem(QStringLiteral("jl-R0 1 2"));
+    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("old row") });
+
+    QTest::mouseClick(m_win->findChild<QToolButton *>(button), Qt::LeftButton);
+
+    QCOMPARE(rows(true), Rows { onlyFirst(QStringLiteral("Connecting...")) });
+    QCOMPARE(m_win->serverstackBox->count(), 0);
+    QTEST(m_win->listMode, "mode");
+    QCOMPARE(m_win->joblistView->headerItem()->text(0), title);
+    QCOMPARE(m_win->namecheck->text(), title);
+    QFETCH(QString, waiting);
+    QCOMPARE(m_win->statusLabel->text(), waiting.arg(host));
+
+    QVERIFY(replied());
+    QFETCH(QString, connected);
+    QCOMPARE(m_win->statusLabel->text(), connected.arg(host));
+    QTEST(rows(true), "listed");
+    QFETCH(QString, target);
+    QCOMPARE(m_service.requestTargets(), QStringList { target });
+}
+
+void TestJobList::connectClearsSortBoxesAndStackLocation_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("locationAfter");
+
+    QTest::newRow("Connect to Jobs turns the stack location off") << "connectButton" << false;
+    QTest::newRow("Connect to Library leaves it") << "libraryButton" << true;
+}
+
+void TestJobList::connectClearsSortBoxesAndStackLocation()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, locationAfter);
+    {
+        // Only the states matter here, not what the boxes' own handlers do.
+        const QSignalBlocker quiet(m_win->distriCheck);
+        m_win->distriCheck->setEnabled(true);
+        m_win->distriCheck->setChecked(true);
+    }
+    m_win->timecheck->click();
+    QVERIFY(m_win->timecheck->isChecked());
+
+    QTest::mouseClick(m_win->findChild<QToolButton *>(button), Qt::LeftButton);
+
+    QVERIFY(!m_win->namecheck->isChecked());
+    QVERIFY(!m_win->timecheck->isChecked());
+    QCOMPARE(m_win->distriCheck->isEnabled(), locationAfter);
+    QCOMPARE(m_win->distriCheck->isChecked(), locationAfter);
+    QVERIFY(replied());
+}
+
+void TestJobList::failedRequestKeepsPlaceholder_data()
+{
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("error status") << false;
+    QTest::newRow("body cut short") << true;
+}
+
+void TestJobList::failedRequestKeepsPlaceholder()
+{
+    QFETCH(bool, cut);
+    if (cut)
+        m_service.cutAfter(QStringLiteral("/cgi-bin/tallex"), 5);
+    else
+        m_service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 500);
+
+    m_win->libraryButton->click();
+    QTRY_COMPARE(m_win->statusLabel->text(),
+        QStringLiteral("Connection to %1 failed!").arg(m_service.host()));
+
+    QCOMPARE(rows(true), Rows { onlyFirst(QStringLiteral("Connecting...")) });
+    QCOMPARE(m_win->listMode, QStringLiteral("2"));
+    QCOMPARE(m_service.requestTargets(), QStringList { "/cgi-bin/tallex?f=ja&c=2" });
+}
+
+void TestJobList::unreachableDatabaseAddsErrorRows()
+{
+    m_win->connectButton->click();
+    QVERIFY(replied());
+
+    // One error row per line, beside the line's own row without slide data.
+    const Rows all = rows(true);
+    QCOMPARE(all.count(onlyFirst(errorRowText)), 2);
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(rows(),
+        Rows({ { "J2", "", "", "", "03.12.06", "9:30", "k2", "" },
+            { "JOB-ABCDEF", "", "", "", "09.07.05", "10:00", "k1", "" } }));
+}
+
+void TestJobList::filterBoxSendsItsRequest_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wasOn");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("listed");
+
+    // The name goes out as typed, blanks and slashes included.
+    QTest::newRow("My Jobs on") << "listallCheck"
+                                << "loginEdit"
+                                << " jl-user " << false
+                                << "/cgi-bin/tallex?l=%20jl-user%20&p=" + password + "&f=ju&c=1"
+                                << "1"
+                                << "Job" << QStringList { "MINE" };
+    QTest::newRow("My Jobs off") << "listallCheck"
+                                 << "loginEdit"
+                                 << "jl-user" << true << "/cgi-bin/tallex?f=ja&c=1"
+                                 << "1"
+                                 << "Job" << QStringList { "J2", "JOB-ABCDEF" };
+    QTest::newRow("This Strain on")
+        << "liststrainCheck"
+        << "strainEdit"
+        << "C57BL/6J" << false << "/cgi-bin/tallex?l=C57BL/6J&p=" + password + "&f=ju&c=2"
+        << "2"
+        << "Case" << QStringList { "jl-C9" };
+    QTest::newRow("This Strain off")
+        << "liststrainCheck"
+        << "strainEdit"
+        << "C57BL/6J" << true << "/cgi-bin/tallex?f=ja&c=2"
+        << "2"
+        << "Case" << QStringList { "jl-C2", "jl-CASE-WITH-A-LONG-NAME" };
+}
+
+void TestJobList::filterBoxSendsItsRequest()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(bool, wasOn);
+    QFETCH(QString, title);
+    auto *check = m_win->findChild<QCheckBox *>(box);
+    m_win->findChild<QLineEdit *>(field)->setText(name);
+    if (wasOn) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(true);
+    }
+    m_win->listMode = QStringLiteral("earlier");
+    m_win->statusLabel->setText(QStringLiteral("status before"));
+    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("old row") });
+
+    check->click();
+
+    // The old rows and the status wait for the reply.
+    QCOMPARE(names(), QStringList { "old row" });
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("status before"));
+    QTEST(m_win->listMode, "mode");
+    QCOMPARE(m_win->joblistView->headerItem()->text(0), title);
+    QCOMPARE(m_win->namecheck->text(), title);
+    QCOMPARE(check->isChecked(), !wasOn);
+
+    QVERIFY(replied());
+    QTEST(names(), "listed");
+    QFETCH(QString, target);
+    QCOMPARE(m_service.requestTargets(), QStringList { target });
+}
+
+void TestJobList::refusedNameWarnsAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("wasOn");
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+
+    const QString user = QStringLiteral("Null User name");
+    const QString userText = QStringLiteral("Please enter your user name that is used in Tervo.");
+    const QString strain = QStringLiteral("Null Strain name");
+    const QString strainText = QStringLiteral("Please enter the strain name you want to select.");
+
+    // Turning a box on runs its handler again when the box is turned back off.
+    QTest::newRow("My Jobs on, field holds its placeholder") << "listallCheck"
+                                                             << "loginEdit"
+                                                             << "Enter user" << false << 2 << "1"
+                                                             << "Job" << user << userText;
+    QTest::newRow("My Jobs on, placeholder among blanks") << "listallCheck"
+                                                          << "loginEdit"
+                                                          << "  Enter   user " << false << 2 << "1"
+                                                          << "Job" << user << userText;
+    QTest::newRow("My Jobs on, blanks only") << "listallCheck"
+                                             << "loginEdit"
+                                             << "   " << false << 2 << "1"
+                                             << "Job" << user << userText;
+    QTest::newRow("This Strain on, empty field") << "liststrainCheck"
+                                                 << "strainEdit"
+                                                 << "" << false << 2 << "2"
+                                                 << "Case" << strain << strainText;
+    QTest::newRow("This Strain off, empty field") << "liststrainCheck"
+                                                  << "strainEdit"
+                                                  << "" << true << 1 << "2"
+                                                  << "Case" << strain << strainText;
+    QTest::newRow("My Jobs off, field holds its placeholder") << "listallCheck"
+                                                              << "loginEdit"
+                                                              << "Enter user" << true << 1 << "1"
+                                                              << "Job" << user << userText;
+}
+
+void TestJobList::refusedNameWarnsAndSendsNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(bool, wasOn);
+    QFETCH(int, warnings);
+    QFETCH(QString, title);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    auto *check = m_win->findChild<QCheckBox *>(box);
+    m_win->findChild<QLineEdit *>(field)->setText(name);
+    if (wasOn) {
+        const QSignalBlocker quiet(check);
+        check->setChecked(true);
+    }
+    // Rows of the other mode stay, whatever the title says now.
+    m_win->listMode = QStringLiteral("other");
+    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("earlier row") });
+    const qsizetype channels = m_win->connections.size();
+
+    WarningAnswers answers;
+    check->click();
+
+    QCOMPARE(answers.seen.size(), warnings);
+    for (const SeenDialog &seen : std::as_const(answers.seen)) {
+        QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
+        QCOMPARE(seen.caption, caption);
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.buttons, QStringList { "OK" });
+    }
+    QVERIFY(!check->isChecked());
+    QTEST(m_win->listMode, "mode");
+    QCOMPARE(m_win->joblistView->headerItem()->text(0), title);
+    QCOMPARE(m_win->namecheck->text(), title);
+    QCOMPARE(names(), QStringList { "earlier row" });
+    // A request would have taken a channel and made it busy at once.
+    QCOMPARE(m_win->connections.size(), channels);
+    QVERIFY(channelsIdle());
+    QCOMPARE(m_service.requestTargets(), noRequests());
+}
+
+void TestJobList::sortBoxesExcludeEachOtherAndStay()
+{
+    // Error rows would take part in the sort: the database must answer.
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    QVERIFY(useDatabase());
+    m_win->strainEdit->setText(QStringLiteral("jl-sort"));
+    m_win->liststrainCheck->click();
+    QVERIFY(replied());
+
+    m_win->namecheck->click();
+    QVERIFY(!m_win->timecheck->isChecked());
+    // By the locale's collation: a code-point order would put "jl-C" first.
+    QCOMPARE(names(), QStringList({ "jl-a", "jl-b", "jl-C" }));
+
+    m_win->timecheck->click();
+    QVERIFY(!m_win->namecheck->isChecked());
+    // The hidden key, descending as text: "9" before "100" before "10".
+    QCOMPARE(names(), QStringList({ "jl-C", "jl-a", "jl-b" }));
+    QCOMPARE(m_win->joblistView->topLevelItem(0)->text(6), QStringLiteral("9"));
+    for (int column = 0; column < 6; ++column)
+        QVERIFY(!m_win->joblistView->isColumnHidden(column));
+
+    // Turning the box off keeps the order, and so does the next connect.
+    m_win->timecheck->click();
+    QCOMPARE(names(), QStringList({ "jl-C", "jl-a", "jl-b" }));
+    m_win->timecheck->click();
+    m_win->libraryButton->click();
+    QVERIFY(!m_win->timecheck->isChecked());
+    QVERIFY(replied());
+    QCOMPARE(names(), QStringList({ "jl-CASE-WITH-A-LONG-NAME", "jl-C2" }));
+
+    m_win->namecheck->click();
+    QVERIFY(!m_win->timecheck->isChecked());
+    QCOMPARE(names(), QStringList({ "jl-C2", "jl-CASE-WITH-A-LONG-NAME" }));
+}
+
+void TestJobList::eachReplyWidensStrainAndDate()
+{
+    QHeaderView *header = m_win->joblistView->header();
+    m_win->connectButton->click();
+    QVERIFY(replied());
+    const int name = header->sectionSize(0);
+    const int strain = header->sectionSize(1);
+    const int date = header->sectionSize(4);
+
+    // The first column ends 15 pixels short of its widest entry.
+    int widest = header->sectionSizeHint(0);
+    for (int i = 0; i < m_win->joblistView->topLevelItemCount(); ++i) {
+        const QModelIndex index = m_win->joblistView->model()->index(i, 0);
+        widest = qMax(widest, m_win->joblistView->sizeHintForIndex(index).width());
+    }
+    QCOMPARE(name, widest - 15);
+
+    m_win->statusLabel->clear();
+    m_win->connectButton->click();
+    QVERIFY(replied());
+    QCOMPARE(header->sectionSize(0), name);
+    QCOMPARE(header->sectionSize(1), strain + 10);
+    QCOMPARE(header->sectionSize(4), date + 8);
+}
+
+void TestJobList::oddRepliesGiveRowsOfWhatIsThere_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<Rows>("listed");
+
+    QTest::newRow("empty reply") << QByteArray() << Rows();
+    QTest::newRow("no line end") << QByteArray("jl-R1 J1 x Mar 7 10:00 2005 k1")
+                                 << Rows { { "J1", "", "", "", "03.07.05", "10:00", "k1", "" } };
+    QTest::newRow("short lines") << QByteArray("jl-R1\njl-R2 J2\njl-R3 J3 x Mar\n")
+                                 << Rows { { "", "", "", "", "..", "", "", "" },
+                                        { "J2", "", "", "", "..", "", "", "" },
+                                        { "J3", "", "", "", "03..", "", "", "" } };
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("jl-R1 J1 x Mar 7\0 10:00 2005 k1\njl-R2 J2\n", 42)
+        << Rows { { "J1", "", "", "", "03.07.", "", "", "" } };
+    QTest::newRow("carriage return lines")
+        << QByteArray("jl-R1 J1 x Mar 7 10:00 2005 k1\r\n\r\n")
+        << Rows { { "", "", "", "", "..", "", "", "" },
+               { "J1", "", "", "", "03.07.05", "10:00", "k1", "" } };
+    QTest::newRow("empty line first") << QByteArray("\njl-R1 J1 x Mar 7 10:00 2005 k1\n") << Rows();
+}
+
+void TestJobList::oddRepliesGiveRowsOfWhatIsThere()
+{
+    QFETCH(QByteArray, reply);
+    QVERIFY(m_service.put(QStringLiteral("users/jl-odd.txt"), reply));
+    m_win->loginEdit->setText(QStringLiteral("jl-odd"));
+    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("old row") });
+
+    m_win->listallCheck->click();
+    QVERIFY(replied());
+
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Connected to ") + m_service.host());
+    QTEST(rows(), "listed");
+}
+
+QTEST_MAIN(TestJobList)
+#include "tst_joblist.moc"
