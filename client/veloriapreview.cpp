@@ -76,9 +76,13 @@ void VeloriaPreview::render()
     p.drawImage(QRect(0, 0, w, h), image);
     if (!markerVisible)
         return;
-    p.setPen(Qt::red);
-    // A stroked rectangle covers one pixel more than its size each way.
-    p.drawRect(PreviewGeometry::markerRect(transform(destination)).adjusted(0, 0, -1, -1));
+    // Four one-pixel strips rather than a stroked rectangle: a stroke that
+    // runs off the picture can lose its corner pixel to the clipping.
+    const QRect marker = PreviewGeometry::markerRect(transform(destination));
+    p.fillRect(marker.left(), marker.top(), marker.width(), 1, Qt::red);
+    p.fillRect(marker.left(), marker.bottom(), marker.width(), 1, Qt::red);
+    p.fillRect(marker.left(), marker.top(), 1, marker.height(), Qt::red);
+    p.fillRect(marker.right(), marker.top(), 1, marker.height(), Qt::red);
 }
 
 void VeloriaPreview::doPaint()
@@ -96,10 +100,6 @@ void VeloriaPreview::paintEvent(QPaintEvent *)
     p.drawImage(0, 0, picture);
 }
 
-void VeloriaPreview::mousePressEvent(QMouseEvent *)
-{
-}
+void VeloriaPreview::mousePressEvent(QMouseEvent *) { }
 
-void VeloriaPreview::mouseMoveEvent(QMouseEvent *)
-{
-}
+void VeloriaPreview::mouseMoveEvent(QMouseEvent *) { }

@@ -84,12 +84,16 @@ void TestMyWebJpeg::pathIsResolvedAgainstBase_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("requestLine");
 
-    QTest::newRow("root base, absolute path")
-        << "/" << "/small_slides/A" << "GET /small_slides/A HTTP/1.1";
-    QTest::newRow("absolute path replaces the base's path")
-        << "/base/" << "/small_slides/A" << "GET /small_slides/A HTTP/1.1";
+    QTest::newRow("root base, absolute path") << "/"
+                                              << "/small_slides/A"
+                                              << "GET /small_slides/A HTTP/1.1";
+    QTest::newRow("absolute path replaces the base's path") << "/base/"
+                                                            << "/small_slides/A"
+                                                            << "GET /small_slides/A HTTP/1.1";
     QTest::newRow("relative path goes under the base's folder")
-        << "/base/" << "small_slides/A" << "GET /base/small_slides/A HTTP/1.1";
+        << "/base/"
+        << "small_slides/A"
+        << "GET /base/small_slides/A HTTP/1.1";
 }
 
 void TestMyWebJpeg::pathIsResolvedAgainstBase()
@@ -145,8 +149,10 @@ void TestMyWebJpeg::replyThatIsNoJpegResendsPreviousImage_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<QSize>("sent");
 
-    QTest::newRow("text after an image") << "A" << "text" << QSize(64, 48);
-    QTest::newRow("empty body after an image") << "A" << "empty" << QSize(64, 48);
+    QTest::newRow("text after an image") << "A"
+                                         << "text" << QSize(64, 48);
+    QTest::newRow("empty body after an image") << "A"
+                                               << "empty" << QSize(64, 48);
     QTest::newRow("text before any image") << QString() << "text" << QSize(0, 0);
 }
 
