@@ -8,6 +8,8 @@
 #include "plainmessage.h"
 #include "replytext.h"
 #include "serverurl.h"
+#include "veloriahrp.h"
+#include "veloriapreview.h"
 
 #include <QHeaderView>
 
@@ -78,6 +80,10 @@ void connectToList(VeloriaWin &w, const QString &mode, const QString &status)
     MyHTTP *channel = w.connections.at(i);
     channel->setTask(QStringLiteral("connect"));
     channel->setHost(serverUrl(w.serverEdit->text(), jobListQuery(mode)));
+    // The previews fetch their slide images from the server connected to.
+    const QString base = serverUrl(w.serverEdit->text(), QStringLiteral("/"));
+    w.hiresPreview->setHost(base);
+    w.preview->setHost(base);
     channel->get();
 }
 

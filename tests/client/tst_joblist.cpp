@@ -7,6 +7,8 @@
 #include "myhttp.h"
 #include "privatemariadb.h"
 #include "standinservice.h"
+#include "veloriahrp.h"
+#include "veloriapreview.h"
 #include "veloriawin.h"
 
 #include <QCheckBox>
@@ -77,8 +79,8 @@ private slots:
 
     void connectListsRowsWithSlideData_data();
     void connectListsRowsWithSlideData();
-    void connectClearsSortBoxesAndStackLocation_data();
-    void connectClearsSortBoxesAndStackLocation();
+    void connectResetsBoxesAndPointsPreviews_data();
+    void connectResetsBoxesAndPointsPreviews();
     void failedRequestKeepsPlaceholder_data();
     void failedRequestKeepsPlaceholder();
     void unreachableDatabaseAddsErrorRows();
@@ -284,7 +286,7 @@ void TestJobList::connectListsRowsWithSlideData()
     QCOMPARE(m_service.requestTargets(), QStringList { target });
 }
 
-void TestJobList::connectClearsSortBoxesAndStackLocation_data()
+void TestJobList::connectResetsBoxesAndPointsPreviews_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("locationAfter");
@@ -293,7 +295,7 @@ void TestJobList::connectClearsSortBoxesAndStackLocation_data()
     QTest::newRow("Connect to Library leaves it") << "libraryButton" << true;
 }
 
-void TestJobList::connectClearsSortBoxesAndStackLocation()
+void TestJobList::connectResetsBoxesAndPointsPreviews()
 {
     QFETCH(QString, button);
     QFETCH(bool, locationAfter);
@@ -305,6 +307,9 @@ void TestJobList::connectClearsSortBoxesAndStackLocation()
     }
     m_win->timecheck->click();
     QVERIFY(m_win->timecheck->isChecked());
+    const QString elsewhere = QStringLiteral("http://elsewhere.invalid/");
+    m_win->hiresPreview->setHost(elsewhere);
+    m_win->preview->setHost(elsewhere);
 
     QTest::mouseClick(m_win->findChild<QToolButton *>(button), Qt::LeftButton);
 
@@ -312,6 +317,11 @@ void TestJobList::connectClearsSortBoxesAndStackLocation()
     QVERIFY(!m_win->timecheck->isChecked());
     QCOMPARE(m_win->distriCheck->isEnabled(), locationAfter);
     QCOMPARE(m_win->distriCheck->isChecked(), locationAfter);
+    // Both previews fetch from the server connected to.
+    const QUrl base(m_service.url(QStringLiteral("/")));
+    QCOMPARE(m_win->preview->jpeg.http->url, base);
+    QCOMPARE(m_win->hiresPreview->jpeg.http->url, base);
+    QCOMPARE(m_win->hiresPreview->newFidHttp.url, base);
     QVERIFY(replied());
 }
 
