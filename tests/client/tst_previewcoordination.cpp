@@ -1,0 +1,421 @@
+// Both slide previews following the user's pick: a stack in the server stack
+// list, a job, case or stack in the local list, over real loopback HTTP
+// against the stand-in service.
+
+#include "myhttp.h"
+#include "stackfilewriter.h"
+#include "standinservice.h"
+#include "veloriahrp.h"
+#include "veloriapreview.h"
+#include "veloriawin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Notes each reconnect with the low-resolution preview's slide at that moment.
+class ReconnectingWin : public VeloriaWin {
+public:
+    QStringList reconnects;
+
+    void handleConnectButton() override
+    {
+        reconnects << QStringLiteral("connect, preview at \"%1\"").arg(preview->slide);
+        VeloriaWin::handleConnectButton();
+    }
+};
+
+QPoint centreOf(QAbstractItemView *view, const QModelIndex &index)
+{
+    return view->visualRect(index).center();
+}
+
+} // namespace
+
+class TestPreviewCoordination : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void serverStackPointsBothPreviews_data();
+    void serverStackPointsBothPreviews();
+    void stacksOfOneSlideFetchItsImagesOnce();
+    void clickOnEmptySpaceChangesNothing();
+    void pickBeforeAnyReplyReconnectsFirst_data();
+    void pickBeforeAnyReplyReconnectsFirst();
+    void localJobFindsItsSlideAndScope_data();
+    void localJobFindsItsSlideAndScope();
+    void localStackPointsPreviewsButNotStackLocation();
+    void noLocalPickOnlyTurnsOffStackLocation();
+
+private:
+    void showStacks(const QStringList &rows);
+    void clickStackRow(int row);
+    void selectLocal(QTreeWidgetItem *item);
+    QTreeWidgetItem *addLocalJob(const QString &name, const QStringList &stacks);
+    void enableStackLocation();
+    void waitUntilIdle() const;
+    QStringList fetches() const;
+    QStringList requestsOfPool() const;
+
+    QTemporaryDir home;
+    StandinService service;
+    std::unique_ptr<ReconnectingWin> win;
+};
+
+void TestPreviewCoordination::initTestCase()
+{
+    QVERIFY(home.isValid());
+    QVERIFY(service.isRunning());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("ZELVA_LIST_PASSWORD", "pw-previews");
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
+    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
+    QVERIFY(prefs.open(QIODevice::WriteOnly));
+    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
+    prefs.close();
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+    settings.setValue(QStringLiteral("server/defaultHost"), service.host());
+    settings.sync();
+
+    QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
+    // A reconnect finds no jobs, so no job line asks the slide database.
+    QVERIFY(service.put(QStringLiteral("jobs.txt"), ""));
+    QVERIFY(service.put(QStringLiteral("jobs/J1/stacks.txt"), "R1 100 200\nR1 300 400\n"));
+    QVERIFY(service.put(QStringLiteral("jobs/J1/scope.txt"), "olympus\n"));
+    QVERIFY(service.put(QStringLiteral("cases/1234A/scope.txt"), "zeiss\n"));
+    const QByteArray jpeg = encodeJpeg(makeTestImage(2, 60, 40));
+    for (const char *slide : { "R1", "R2", "1234A" }) {
+        QVERIFY(service.put(QStringLiteral("small_slides/") + QLatin1String(slide), jpeg));
+        QVERIFY(service.put(QStringLiteral("whole_slides/") + QLatin1String(slide), jpeg));
+    }
+    // Their stack size requests succeed, so the window stays connected.
+    const QByteArray stack = writeStackFile(makeTestStack(2, false));
+    for (const char *line : { "R1 100 200", "R1 300 400", "R2 500 600" })
+        QVERIFY(service.put(QStringLiteral("stacks/") + QLatin1String(line), stack));
+}
+
+void TestPreviewCoordination::init()
+{
+    service.clearRules();
+    win = std::make_unique<ReconnectingWin>();
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win.get()));
+    waitUntilIdle();
+    service.clearLog();
+    win->serverEdit->setText(service.host());
+}
+
+void TestPreviewCoordination::cleanup()
+{
+    waitUntilIdle();
+    win.reset();
+}
+
+void TestPreviewCoordination::waitUntilIdle() const
+{
+    const auto idle = [this] {
+        for (MyHTTP *channel : std::as_const(win->connections)) {
+            if (channel->busy())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(idle());
+}
+
+// What the previews fetched: the server's static paths.
+QStringList TestPreviewCoordination::fetches() const
+{
+    QStringList list = service.requestTargets().filter(
+        QRegularExpression(QStringLiteral("^/(small_slides|whole_slides|fiducials)/")));
+    list.sort();
+    return list;
+}
+
+QStringList TestPreviewCoordination::requestsOfPool() const
+{
+    return service.requestTargets().filter(QRegularExpression(QStringLiteral("^/cgi-bin/")));
+}
+
+// As a stack list reply and a connect leave the window.
+void TestPreviewCoordination::showStacks(const QStringList &rows)
+{
+    win->connected = 1;
+    win->listMode = QStringLiteral("1");
+    win->scope = QStringLiteral("olympus");
+    win->hiresPreview->setHost(service.url(QStringLiteral("/")));
+    win->preview->setHost(service.url(QStringLiteral("/")));
+    win->serverstackBox->addItems(rows);
+}
+
+void TestPreviewCoordination::clickStackRow(int row)
+{
+    QTest::mouseClick(win->serverstackBox->viewport(), Qt::LeftButton, {},
+        centreOf(win->serverstackBox, win->serverstackBox->model()->index(row, 0)));
+}
+
+void TestPreviewCoordination::selectLocal(QTreeWidgetItem *item)
+{
+    win->clientstackListView->setCurrentItem(item);
+    QCOMPARE(win->clientstackListView->selectedItems(), QList<QTreeWidgetItem *> { item });
+}
+
+QTreeWidgetItem *TestPreviewCoordination::addLocalJob(
+    const QString &name, const QStringList &stacks)
+{
+    auto *job = new QTreeWidgetItem(win->clientstackListView, QStringList { name });
+    for (const QString &stack : stacks)
+        new QTreeWidgetItem(job, QStringList { stack });
+    job->setExpanded(true);
+    return job;
+}
+
+// As a stack pick leaves the box, without drawing the stack location.
+void TestPreviewCoordination::enableStackLocation()
+{
+    const QSignalBlocker quiet(win->distriCheck);
+    win->distriCheck->setEnabled(true);
+    win->distriCheck->setChecked(true);
+}
+
+void TestPreviewCoordination::serverStackPointsBothPreviews_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+
+    QTest::newRow("stack line") << "R1 100000 200000"
+                                << "R1" << 100000.0f << 200000.0f;
+    QTest::newRow("white space simplified") << "\tR1  100000 200000\r"
+                                            << "R1" << 100000.0f << 200000.0f;
+    QTest::newRow("decimal point gives 0") << "R1 12.5 300"
+                                           << "R1" << 0.0f << 300.0f;
+    QTest::newRow("missing words give 0") << "R1"
+                                          << "R1" << 0.0f << 0.0f;
+    QTest::newRow("the waiting row") << "Connecting..."
+                                     << "Connecting..." << 0.0f << 0.0f;
+}
+
+void TestPreviewCoordination::serverStackPointsBothPreviews()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, slide);
+    QFETCH(float, x);
+    QFETCH(float, y);
+
+    showStacks({ row });
+    clickStackRow(0);
+
+    QCOMPARE(win->hiresPreview->imageLoaded, 1);
+    QCOMPARE(win->preview->markerVisible, 1);
+    // The small image waits for a scope reply.
+    QCOMPARE(win->preview->imageLoaded, 0);
+    QVERIFY(win->distriCheck->isEnabled());
+    QVERIFY(!win->distriCheck->isChecked());
+    QCOMPARE(win->preview->slide, slide);
+    QCOMPARE(win->hiresPreview->slide, slide);
+    QCOMPARE(win->hiresPreview->scope, QStringLiteral("olympus"));
+    QCOMPARE(win->preview->destination.x, x);
+    QCOMPARE(win->preview->destination.y, y);
+    QCOMPARE(win->hiresPreview->location.x, x);
+    QCOMPARE(win->hiresPreview->location.y, y);
+    QCOMPARE(win->hiresPreview->location.z, 0.0f);
+    QCOMPARE(win->currentSlide, QString());
+    QCOMPARE(win->reconnects, QStringList {});
+
+    const QString path = QString::fromLatin1(QUrl::toPercentEncoding(slide));
+    QTRY_VERIFY(fetches().contains("/small_slides/" + path));
+    QTRY_VERIFY(fetches().contains("/whole_slides/" + path));
+    QTRY_VERIFY(fetches().contains("/fiducials/" + path + ".olympus.new"));
+}
+
+void TestPreviewCoordination::stacksOfOneSlideFetchItsImagesOnce()
+{
+    showStacks({ "R1 100 200", "R1 300 400", "R2 500 600" });
+    clickStackRow(0);
+    waitUntilIdle();
+    const QStringList firstSlide
+        = { "/fiducials/R1", "/fiducials/R1.olympus.new", "/small_slides/R1", "/whole_slides/R1" };
+    QTRY_COMPARE(fetches(), firstSlide);
+
+    // Another stack of the slide, twice: the views move, nothing is fetched.
+    for (int k = 0; k < 2; ++k) {
+        clickStackRow(1);
+        QCOMPARE(win->preview->destination.x, 300.0f);
+        QCOMPARE(win->preview->destination.y, 400.0f);
+        QCOMPARE(win->hiresPreview->location.x, 300.0f);
+        QCOMPARE(win->hiresPreview->location.y, 400.0f);
+    }
+    waitUntilIdle();
+
+    // Another slide takes the scope of the last scope reply, whichever job it was for.
+    win->scope = QStringLiteral("zeiss");
+    clickStackRow(2);
+    QCOMPARE(win->hiresPreview->scope, QStringLiteral("zeiss"));
+    QCOMPARE(win->preview->slide, QStringLiteral("R2"));
+    QTRY_VERIFY(fetches().contains(QStringLiteral("/fiducials/R2.zeiss.new")));
+    QTRY_VERIFY(fetches().contains(QStringLiteral("/small_slides/R2")));
+    QTRY_VERIFY(fetches().contains(QStringLiteral("/whole_slides/R2")));
+    QCOMPARE(fetches().filter(QStringLiteral("R1")), firstSlide);
+    QCOMPARE(requestsOfPool().filter(QStringLiteral("f=ss")).size(), 4);
+    QCOMPARE(win->reconnects, QStringList {});
+}
+
+void TestPreviewCoordination::clickOnEmptySpaceChangesNothing()
+{
+    showStacks({ "R1 100 200" });
+    QTest::mouseClick(win->serverstackBox->viewport(), Qt::LeftButton, {},
+        QPoint(5, win->serverstackBox->viewport()->height() - 5));
+
+    QCOMPARE(win->hiresPreview->imageLoaded, 0);
+    QCOMPARE(win->preview->markerVisible, 0);
+    QVERIFY(!win->distriCheck->isEnabled());
+    QCOMPARE(win->preview->slide, QString(""));
+    waitUntilIdle();
+    QCOMPARE(service.requestTargets(), QStringList {});
+}
+
+void TestPreviewCoordination::pickBeforeAnyReplyReconnectsFirst_data()
+{
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<bool>("stackLocation");
+
+    QTest::newRow("server stack list") << false << true;
+    QTest::newRow("local list") << true << false;
+}
+
+void TestPreviewCoordination::pickBeforeAnyReplyReconnectsFirst()
+{
+    QFETCH(bool, local);
+    QFETCH(bool, stackLocation);
+
+    // Start-up leaves the window unconnected until a reply succeeds.
+    win->connected = 0;
+    win->listMode = QStringLiteral("2");
+    win->serverstackBox->addItem(QStringLiteral("R1 10 20"));
+    if (local) {
+        QTreeWidgetItem *job = addLocalJob(QStringLiteral("J1"), { QStringLiteral("R1 10 20") });
+        selectLocal(job->child(0));
+    } else {
+        clickStackRow(0);
+    }
+
+    QCOMPARE(win->reconnects, QStringList { "connect, preview at \"\"" });
+    // The connect cleared the list; the previews went to the row all the same.
+    QCOMPARE(win->serverstackBox->count(), 0);
+    QCOMPARE(win->listMode, QStringLiteral("1"));
+    QCOMPARE(win->preview->slide, QStringLiteral("R1"));
+    QCOMPARE(win->preview->destination.x, 10.0f);
+    QCOMPARE(win->hiresPreview->location.y, 20.0f);
+    QCOMPARE(win->distriCheck->isEnabled(), stackLocation);
+    QTRY_VERIFY(requestsOfPool().contains(QStringLiteral("/cgi-bin/tallex?f=ja&c=1")));
+    // Right after start-up the small image flag is still off.
+    QCOMPARE(win->preview->imageLoaded, 0);
+}
+
+void TestPreviewCoordination::localJobFindsItsSlideAndScope_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<int>("imageAtPick");
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QString>("scope");
+
+    QTest::newRow("job named by letters")
+        << "J1" << QStringList { "/cgi-bin/tallex?f=jl&j=J1", "/cgi-bin/tallex?f=jla&j=J1" } << 0
+        << "R1"
+        << "olympus";
+    QTest::newRow("case named by its slide")
+        << "1234A" << QStringList { "/cgi-bin/tallex?f=sla&s=1234A" } << 1 << "1234A"
+        << "zeiss";
+}
+
+void TestPreviewCoordination::localJobFindsItsSlideAndScope()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, requests);
+    QFETCH(int, imageAtPick);
+    QFETCH(QString, slide);
+    QFETCH(QString, scope);
+
+    // A stack of another slide is on show; the previews have no server yet.
+    win->connected = 1;
+    win->listMode = QStringLiteral("2");
+    win->preview->imageLoaded = 1;
+    win->preview->markerVisible = 1;
+    win->hiresPreview->imageLoaded = 1;
+    enableStackLocation();
+
+    selectLocal(addLocalJob(name, { QStringLiteral("R9 1 2") }));
+    QCOMPARE(win->localJob, name);
+    QCOMPARE(win->preview->imageLoaded, imageAtPick);
+    QCOMPARE(win->preview->markerVisible, 0);
+    QCOMPARE(win->hiresPreview->imageLoaded, 0);
+    QVERIFY(!win->distriCheck->isEnabled());
+    QVERIFY(!win->distriCheck->isChecked());
+
+    // The scope reply points both previews at the slide, on the server the pick named.
+    QTRY_COMPARE(win->scope, scope);
+    QCOMPARE(win->currentSlide, slide);
+    QCOMPARE(win->preview->imageLoaded, 1);
+    QCOMPARE(win->hiresPreview->imageLoaded, 0);
+    QCOMPARE(win->hiresPreview->scope, scope);
+    QCOMPARE(win->preview->slide, slide);
+    QCOMPARE(win->hiresPreview->slide, slide);
+    QTRY_VERIFY(fetches().contains("/small_slides/" + slide));
+    QTRY_VERIFY(fetches().contains("/whole_slides/" + slide));
+    QCOMPARE(requestsOfPool(), requests);
+    QCOMPARE(win->listMode, QStringLiteral("2"));
+}
+
+void TestPreviewCoordination::localStackPointsPreviewsButNotStackLocation()
+{
+    win->connected = 1;
+    enableStackLocation();
+    QTreeWidgetItem *job = addLocalJob(QStringLiteral("J1"), { QStringLiteral("R1 30 40") });
+    selectLocal(job->child(0));
+
+    QCOMPARE(win->preview->markerVisible, 1);
+    QCOMPARE(win->hiresPreview->imageLoaded, 1);
+    QCOMPARE(win->preview->imageLoaded, 0);
+    QCOMPARE(win->preview->slide, QStringLiteral("R1"));
+    QCOMPARE(win->preview->destination.x, 30.0f);
+    QCOMPARE(win->preview->destination.y, 40.0f);
+    QCOMPARE(win->hiresPreview->location.x, 30.0f);
+    QVERIFY(!win->distriCheck->isEnabled());
+    QVERIFY(!win->distriCheck->isChecked());
+    QCOMPARE(win->localJob, QString());
+    waitUntilIdle();
+    QCOMPARE(requestsOfPool(), QStringList {});
+}
+
+void TestPreviewCoordination::noLocalPickOnlyTurnsOffStackLocation()
+{
+    win->connected = 0;
+    win->preview->markerVisible = 1;
+    enableStackLocation();
+    win->updatePreviews(static_cast<QTreeWidgetItem *>(nullptr));
+
+    QVERIFY(!win->distriCheck->isEnabled());
+    QVERIFY(!win->distriCheck->isChecked());
+    QCOMPARE(win->preview->markerVisible, 1);
+    QCOMPARE(win->reconnects, QStringList {});
+}
+
+QTEST_MAIN(TestPreviewCoordination)
+#include "tst_previewcoordination.moc"
