@@ -43,6 +43,30 @@ QStringList onlyFirst(const QString &text)
     return texts;
 }
 
+// "Show Only My Jobs" or "Show Only This Strain", with its name field and
+// what the box stands for.
+struct FilterBox {
+    QCheckBox *box;
+    QLineEdit *field;
+    QString mode;
+    QString title;
+    QString caption;
+    QString warning;
+
+    static FilterBox of(const VeloriaWin &w, bool myJobs)
+    {
+        if (myJobs)
+            return { w.findChild<QCheckBox *>(QStringLiteral("listallCheck")),
+                w.findChild<QLineEdit *>(QStringLiteral("loginEdit")), QStringLiteral("1"),
+                QStringLiteral("Job"), QStringLiteral("Null User name"),
+                QStringLiteral("Please enter your user name that is used in Tervo.") };
+        return { w.findChild<QCheckBox *>(QStringLiteral("liststrainCheck")),
+            w.findChild<QLineEdit *>(QStringLiteral("strainEdit")), QStringLiteral("2"),
+            QStringLiteral("Case"), QStringLiteral("Null Strain name"),
+            QStringLiteral("Please enter the strain name you want to select.") };
+    }
+};
+
 // Answers every modal dialog with "OK" while it lives and keeps what each
 // one showed, so a warning shown twice in a row is seen twice.
 class WarningAnswers {
@@ -101,7 +125,6 @@ private:
     bool replied();
     Rows rows(bool withErrorRows = false) const;
     QStringList names() const;
-    QStringList noRequests() const { return {}; }
 
     QTemporaryDir m_home;
     StandinService m_service;
@@ -366,67 +389,49 @@ void TestJobList::unreachableDatabaseAddsErrorRows()
 
 void TestJobList::filterBoxSendsItsRequest_data()
 {
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("myJobs");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("wasOn");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("listed");
 
     // The name goes out as typed, blanks and slashes included.
-    QTest::newRow("My Jobs on") << "listallCheck"
-                                << "loginEdit"
-                                << " jl-user " << false
+    QTest::newRow("My Jobs on") << true << " jl-user " << false
                                 << "/cgi-bin/tallex?l=%20jl-user%20&p=" + password + "&f=ju&c=1"
-                                << "1"
-                                << "Job" << QStringList { "MINE" };
-    QTest::newRow("My Jobs off") << "listallCheck"
-                                 << "loginEdit"
-                                 << "jl-user" << true << "/cgi-bin/tallex?f=ja&c=1"
-                                 << "1"
-                                 << "Job" << QStringList { "J2", "JOB-ABCDEF" };
+                                << QStringList { "MINE" };
+    QTest::newRow("My Jobs off") << true << "jl-user" << true << "/cgi-bin/tallex?f=ja&c=1"
+                                 << QStringList { "J2", "JOB-ABCDEF" };
     QTest::newRow("This Strain on")
-        << "liststrainCheck"
-        << "strainEdit"
-        << "C57BL/6J" << false << "/cgi-bin/tallex?l=C57BL/6J&p=" + password + "&f=ju&c=2"
-        << "2"
-        << "Case" << QStringList { "jl-C9" };
-    QTest::newRow("This Strain off")
-        << "liststrainCheck"
-        << "strainEdit"
-        << "C57BL/6J" << true << "/cgi-bin/tallex?f=ja&c=2"
-        << "2"
-        << "Case" << QStringList { "jl-C2", "jl-CASE-WITH-A-LONG-NAME" };
+        << false << "C57BL/6J" << false << "/cgi-bin/tallex?l=C57BL/6J&p=" + password + "&f=ju&c=2"
+        << QStringList { "jl-C9" };
+    QTest::newRow("This Strain off") << false << "C57BL/6J" << true << "/cgi-bin/tallex?f=ja&c=2"
+                                     << QStringList { "jl-C2", "jl-CASE-WITH-A-LONG-NAME" };
 }
 
 void TestJobList::filterBoxSendsItsRequest()
 {
-    QFETCH(QString, box);
-    QFETCH(QString, field);
+    QFETCH(bool, myJobs);
     QFETCH(QString, name);
     QFETCH(bool, wasOn);
-    QFETCH(QString, title);
-    auto *check = m_win->findChild<QCheckBox *>(box);
-    m_win->findChild<QLineEdit *>(field)->setText(name);
+    const FilterBox filter = FilterBox::of(*m_win, myJobs);
+    filter.field->setText(name);
     if (wasOn) {
-        const QSignalBlocker quiet(check);
-        check->setChecked(true);
+        const QSignalBlocker quiet(filter.box);
+        filter.box->setChecked(true);
     }
     m_win->listMode = QStringLiteral("earlier");
     m_win->statusLabel->setText(QStringLiteral("status before"));
     new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("old row") });
 
-    check->click();
+    filter.box->click();
 
     // The old rows and the status wait for the reply.
     QCOMPARE(names(), QStringList { "old row" });
     QCOMPARE(m_win->statusLabel->text(), QStringLiteral("status before"));
-    QTEST(m_win->listMode, "mode");
-    QCOMPARE(m_win->joblistView->headerItem()->text(0), title);
-    QCOMPARE(m_win->namecheck->text(), title);
-    QCOMPARE(check->isChecked(), !wasOn);
+    QCOMPARE(m_win->listMode, filter.mode);
+    QCOMPARE(m_win->joblistView->headerItem()->text(0), filter.title);
+    QCOMPARE(m_win->namecheck->text(), filter.title);
+    QCOMPARE(filter.box->isChecked(), !wasOn);
 
     QVERIFY(replied());
     QTEST(names(), "listed");
@@ -436,63 +441,34 @@ void TestJobList::filterBoxSendsItsRequest()
 
 void TestJobList::refusedNameWarnsAndSendsNothing_data()
 {
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("myJobs");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("wasOn");
     QTest::addColumn<int>("warnings");
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("text");
-
-    const QString user = QStringLiteral("Null User name");
-    const QString userText = QStringLiteral("Please enter your user name that is used in Tervo.");
-    const QString strain = QStringLiteral("Null Strain name");
-    const QString strainText = QStringLiteral("Please enter the strain name you want to select.");
 
     // Turning a box on runs its handler again when the box is turned back off.
-    QTest::newRow("My Jobs on, field holds its placeholder") << "listallCheck"
-                                                             << "loginEdit"
-                                                             << "Enter user" << false << 2 << "1"
-                                                             << "Job" << user << userText;
-    QTest::newRow("My Jobs on, placeholder among blanks") << "listallCheck"
-                                                          << "loginEdit"
-                                                          << "  Enter   user " << false << 2 << "1"
-                                                          << "Job" << user << userText;
-    QTest::newRow("My Jobs on, blanks only") << "listallCheck"
-                                             << "loginEdit"
-                                             << "   " << false << 2 << "1"
-                                             << "Job" << user << userText;
-    QTest::newRow("This Strain on, empty field") << "liststrainCheck"
-                                                 << "strainEdit"
-                                                 << "" << false << 2 << "2"
-                                                 << "Case" << strain << strainText;
-    QTest::newRow("This Strain off, empty field") << "liststrainCheck"
-                                                  << "strainEdit"
-                                                  << "" << true << 1 << "2"
-                                                  << "Case" << strain << strainText;
-    QTest::newRow("My Jobs off, field holds its placeholder") << "listallCheck"
-                                                              << "loginEdit"
-                                                              << "Enter user" << true << 1 << "1"
-                                                              << "Job" << user << userText;
+    QTest::newRow("My Jobs on, field holds its placeholder") << true << "Enter user" << false << 2;
+    QTest::newRow("My Jobs on, placeholder among blanks")
+        << true << "  Enter   user " << false << 2;
+    QTest::newRow("My Jobs on, blanks only") << true << "   " << false << 2;
+    QTest::newRow("My Jobs off, field holds its placeholder") << true << "Enter user" << true << 1;
+    QTest::newRow("This Strain on, empty field") << false << "" << false << 2;
+    QTest::newRow("This Strain on, field holds its placeholder")
+        << false << "Enter strain" << false << 2;
+    QTest::newRow("This Strain off, empty field") << false << "" << true << 1;
 }
 
 void TestJobList::refusedNameWarnsAndSendsNothing()
 {
-    QFETCH(QString, box);
-    QFETCH(QString, field);
+    QFETCH(bool, myJobs);
     QFETCH(QString, name);
     QFETCH(bool, wasOn);
     QFETCH(int, warnings);
-    QFETCH(QString, title);
-    QFETCH(QString, caption);
-    QFETCH(QString, text);
-    auto *check = m_win->findChild<QCheckBox *>(box);
-    m_win->findChild<QLineEdit *>(field)->setText(name);
+    const FilterBox filter = FilterBox::of(*m_win, myJobs);
+    filter.field->setText(name);
     if (wasOn) {
-        const QSignalBlocker quiet(check);
-        check->setChecked(true);
+        const QSignalBlocker quiet(filter.box);
+        filter.box->setChecked(true);
     }
     // Rows of the other mode stay, whatever the title says now.
     m_win->listMode = QStringLiteral("other");
@@ -500,24 +476,24 @@ void TestJobList::refusedNameWarnsAndSendsNothing()
     const qsizetype channels = m_win->connections.size();
 
     WarningAnswers answers;
-    check->click();
+    filter.box->click();
 
     QCOMPARE(answers.seen.size(), warnings);
     for (const SeenDialog &seen : std::as_const(answers.seen)) {
         QCOMPARE(seen.className, QStringLiteral("QMessageBox"));
-        QCOMPARE(seen.caption, caption);
-        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.caption, filter.caption);
+        QCOMPARE(seen.text, filter.warning);
         QCOMPARE(seen.buttons, QStringList { "OK" });
     }
-    QVERIFY(!check->isChecked());
-    QTEST(m_win->listMode, "mode");
-    QCOMPARE(m_win->joblistView->headerItem()->text(0), title);
-    QCOMPARE(m_win->namecheck->text(), title);
+    QVERIFY(!filter.box->isChecked());
+    QCOMPARE(m_win->listMode, filter.mode);
+    QCOMPARE(m_win->joblistView->headerItem()->text(0), filter.title);
+    QCOMPARE(m_win->namecheck->text(), filter.title);
     QCOMPARE(names(), QStringList { "earlier row" });
     // A request would have taken a channel and made it busy at once.
     QCOMPARE(m_win->connections.size(), channels);
     QVERIFY(channelsIdle());
-    QCOMPARE(m_service.requestTargets(), noRequests());
+    QCOMPARE(m_service.requestTargets(), QStringList());
 }
 
 void TestJobList::sortBoxesExcludeEachOtherAndStay()
