@@ -31,6 +31,23 @@ public:
     }
 };
 
+// Records which branch a reply reaches, and runs none of them.
+class BranchWin : public ObservedWin {
+public:
+    QStringList branches;
+
+protected:
+    void jobListReply(int) override { branches << QStringLiteral("job list"); }
+    void versionReply(int) override { branches << QStringLiteral("version"); }
+    void fileTimeReply(int) override { branches << QStringLiteral("file time"); }
+    void stackListReply(int) override { branches << QStringLiteral("stack list"); }
+    void scopeReply(int) override { branches << QStringLiteral("scope"); }
+    void slideReply(int) override { branches << QStringLiteral("slide"); }
+    void stackSizeReply(int) override { branches << QStringLiteral("stack size"); }
+    void stackPathReply(int) override { branches << QStringLiteral("stack path"); }
+    void downloadReply(int) override { branches << QStringLiteral("download"); }
+};
+
 } // namespace
 
 class TestDispatch : public QObject {
@@ -44,6 +61,8 @@ private slots:
     void failureShowsServerAndSetsNotConnected();
     void unknownTaskOnlySetsConnected_data();
     void unknownTaskOnlySetsConnected();
+    void eachTaskReachesItsBranchOnly_data();
+    void eachTaskReachesItsBranchOnly();
     void poolHandsOutLowestIdleChannel();
     void windowHearsTheEndBeforeOtherReceivers();
 
@@ -85,8 +104,8 @@ void TestDispatch::init()
 
 void TestDispatch::settle(ObservedWin &window, QStringList *calls)
 {
-    window.calls = calls;
-    // Whatever the window sends on its own at start-up is over first.
+    // Whatever the window sends on its own at start-up is over first, and
+    // not recorded.
     const auto idle = [&window] {
         for (MyHTTP *channel : std::as_const(window.connections)) {
             if (channel->busy())
@@ -95,6 +114,7 @@ void TestDispatch::settle(ObservedWin &window, QStringList *calls)
         return true;
     };
     QTRY_VERIFY(idle());
+    window.calls = calls;
     service.clearLog();
     window.serverEdit->setText(service.host());
 }
@@ -190,6 +210,45 @@ void TestDispatch::unknownTaskOnlySetsConnected()
     QCOMPARE(window.serverstackBox->count(), 1);
     QCOMPARE(window.currentSlide, slide);
     QCOMPARE(service.requestTargets(), QStringList { "/cgi-bin/tallex?f=ja&c=1" });
+}
+
+void TestDispatch::eachTaskReachesItsBranchOnly_data()
+{
+    QTest::addColumn<QString>("task");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("branches");
+
+    const QStringList none;
+    QTest::newRow("connect") << "connect" << false << QStringList { "job list" };
+    QTest::newRow("version") << "version" << false << QStringList { "version" };
+    QTest::newRow("get file time") << "get file time" << false << QStringList { "file time" };
+    QTest::newRow("job select") << "job select" << false << QStringList { "stack list" };
+    QTest::newRow("get scope") << "get scope" << false << QStringList { "scope" };
+    QTest::newRow("get slide") << "get slide" << false << QStringList { "slide" };
+    QTest::newRow("get size") << "get size" << false << QStringList { "stack size" };
+    QTest::newRow("get stack path") << "get stack path" << false << QStringList { "stack path" };
+    QTest::newRow("download") << "download" << false << QStringList { "download" };
+    QTest::newRow("a task with a trailing blank") << "download " << false << none;
+    QTest::newRow("failed connect runs no branch") << "connect" << true << none;
+    QTest::newRow("failed download runs no branch") << "download" << true << none;
+}
+
+void TestDispatch::eachTaskReachesItsBranchOnly()
+{
+    QFETCH(QString, task);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, branches);
+
+    BranchWin window;
+    settle(window);
+    window.branches.clear();
+    if (fails)
+        service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 404);
+    window.connected = fails ? 1 : 0;
+
+    send(window, task, QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
+    QTRY_COMPARE(window.connected, fails ? 0 : 1);
+    QCOMPARE(window.branches, branches);
 }
 
 void TestDispatch::poolHandsOutLowestIdleChannel()
