@@ -14,7 +14,8 @@ class MyHTTP;
     "/" replaces the URL's path). Every successful transfer ends with
     newImageAvailable(image); a reply that does not decode as JPEG leaves
     image as it was, so the previous image (or the null image) is sent
-    again. A failed transfer sends nothing.
+    again. A failed transfer sends nothing. A get() while a fetch is running
+    abandons it, so only the newest fetch brings an image.
 */
 class MyWebJPEG : public QObject {
     Q_OBJECT

@@ -25,6 +25,7 @@ private slots:
     void onlyTheByteHostIsRecorded();
     void fetcherWithoutHostFetchesNothing();
     void newHostAbandonsRunningFetch();
+    void laterFetchReplacesRunningOne();
 
 private:
     // Fetches \a path; true once the channel has ended the transfer.
@@ -234,6 +235,27 @@ void TestMyWebJpeg::newHostAbandonsRunningFetch()
     QCOMPARE(service.requestLines().size(), 3);
     QCOMPARE(received.size(), 2);
     QCOMPARE(received.last().size(), QSize(64, 48));
+}
+
+void TestMyWebJpeg::laterFetchReplacesRunningOne()
+{
+    // Slow enough that the first reply is still arriving when the second
+    // fetch is asked for.
+    service.sendSlowly(QStringLiteral("/small_slides/A"), 200, 20);
+    MyWebJPEG fetcher;
+    QList<QImage> received;
+    connect(&fetcher, &MyWebJPEG::newImageAvailable, this,
+        [&](QImage &image) { received.append(image); });
+    QString url = service.url(QStringLiteral("/"));
+    fetcher.setHost(url);
+    fetcher.setPath("/small_slides/A");
+    fetcher.get();
+    QTRY_VERIFY(fetcher.http->length() > 0);
+
+    QVERIFY(fetch(fetcher, QStringLiteral("/small_slides/B")));
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first(), QImage::fromData(jpegB, "JPEG"));
+    QCOMPARE(fetcher.http->busy(), 0);
 }
 
 QTEST_MAIN(TestMyWebJpeg)
