@@ -1,0 +1,518 @@
+// The whole-slide preview against the stand-in service on loopback: the
+// image and fiducials it asks for, the view it shows, dragging it with the
+// mouse, and what stays when a fetch fails.
+
+#include "myhttp.h"
+#include "stackfilewriter.h"
+#include "standinservice.h"
+#include "veloriahrp.h"
+#include "wholeslide.h"
+
+#include <QFontMetrics>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(IntegerPair)
+
+namespace {
+
+const QRgb gray = QColor(Qt::gray).rgb();
+const QRgb red = qRgb(255, 0, 0);
+
+// Square corners: 2800 by 1700 image pixels from (100, 200), the default
+// slide size; the slide's middle lies at (1500, 1050).
+const QByteArray scopeCorners = "100\n200\n2900\n200\n100\n1900\n2900\n1900\n";
+// The same square moved by (100, 100): the middle at (1600, 1150).
+const QByteArray plainCorners = "200\n300\n3000\n300\n200\n2000\n3000\n2000\n";
+
+CoordinateTriple stage(float x, float y)
+{
+    CoordinateTriple t;
+    t.x = x;
+    t.y = y;
+    return t;
+}
+
+const CoordinateTriple slideMiddle = stage(378350, 251625);
+
+// The preview's picture against the window of reference centred on centre:
+// the red circle round the middle is the only difference allowed, and it
+// must be there. Empty when they agree.
+QString viewDiffers(const VeloriaHRP &hrp, const QImage &reference, IntegerPair centre)
+{
+    const QImage &view = hrp.buffer();
+    const int w = view.width();
+    const int h = view.height();
+    const QRect circle(w / 2 - 5, h / 2 - 5, 10, 10);
+    int ring = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QPoint from(centre.first - w / 2 + x, centre.second - h / 2 + y);
+            const QRgb expected = reference.rect().contains(from) ? reference.pixel(from) : gray;
+            const QRgb got = view.pixel(x, y);
+            if (circle.contains(x, y) && got == red && expected != red) {
+                ++ring;
+                continue;
+            }
+            if (got != expected)
+                return QStringLiteral("view pixel (%1, %2) is %3, the image's (%4, %5) is %6")
+                    .arg(x)
+                    .arg(y)
+                    .arg(got, 0, 16)
+                    .arg(from.x())
+                    .arg(from.y())
+                    .arg(expected, 0, 16);
+        }
+    }
+    if (ring < 20)
+        return QStringLiteral("no red circle (%1 red pixels)").arg(ring);
+    if (view.pixel(w / 2, h / 2) == red)
+        return QStringLiteral("the circle is filled");
+    return QString();
+}
+
+// A plain gray picture but for dark text inside the box of text drawn from
+// the base-line point at.
+QString onlyText(const QImage &view, const QFont &font, const QString &text, QPoint at)
+{
+    const QRect box = QFontMetrics(font).boundingRect(text).translated(at).adjusted(-2, -2, 2, 2);
+    int dark = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb got = view.pixel(x, y);
+            if (got == gray)
+                continue;
+            if (!box.contains(x, y))
+                return QStringLiteral("pixel (%1, %2) is %3, outside the text")
+                    .arg(x)
+                    .arg(y)
+                    .arg(got, 0, 16);
+            if (qGray(got) < 80)
+                ++dark;
+        }
+    }
+    return dark < 10 ? QStringLiteral("no text") : QString();
+}
+
+} // namespace
+
+class TestVeloriaHRP : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void startsOnTheSlideMiddleWithNothingShown();
+    void slideAsksImageThenFiducialsInTurn_data();
+    void slideAsksImageThenFiducialsInTurn();
+    void mappingFollowsEachSlide();
+    void noHostFetchesNothing();
+
+    void viewCentredOnLocation_data();
+    void viewCentredOnLocation();
+    void dragMovesTheCentreTwiceAsFar();
+    void dragBeyondTheBandKeepsTheWindowOnTheEdge();
+    void imageOffShowsNullStateWhateverItHolds();
+    void smallImageLeavesTheBandGray();
+
+    void failedImageKeepsTheOldPicture_data();
+    void failedImageKeepsTheOldPicture();
+
+private:
+    // A preview of the main window's size, shown, its base URL on the service.
+    std::unique_ptr<VeloriaHRP> makePreview(bool withHost = true);
+    // Asks for slide and waits until the image and the fiducials are in.
+    void load(VeloriaHRP &hrp, const QString &slide, const QString &scope);
+    static bool idle(VeloriaHRP &hrp);
+
+    QTemporaryDir home;
+    StandinService service;
+    QImage slide1;
+    QImage slide2;
+};
+
+void TestVeloriaHRP::initTestCase()
+{
+    QVERIFY(home.isValid());
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    QVERIFY(service.isRunning());
+
+    const QByteArray jpeg1 = encodeJpeg(makeWholeSlideImage(1));
+    const QByteArray jpeg2 = encodeJpeg(makeWholeSlideImage(2));
+    // What the preview must show is what the JPEG decoder makes of the bytes.
+    slide1 = QImage::fromData(jpeg1, "JPEG");
+    slide2 = QImage::fromData(jpeg2, "JPEG");
+    QCOMPARE(slide1.size(), QSize(3060, 2036));
+
+    QVERIFY(service.put(QStringLiteral("whole_slides/S1"), jpeg1));
+    QVERIFY(service.put(QStringLiteral("whole_slides/S2"), jpeg2));
+    QVERIFY(service.put(QStringLiteral("whole_slides/S3"), jpeg2));
+    QVERIFY(service.put(QStringLiteral("whole_slides/NOJPEG"), "not a JPEG image\n"));
+    QVERIFY(service.put(QStringLiteral("fiducials/S1.scope40.new"), scopeCorners));
+    QVERIFY(service.put(QStringLiteral("fiducials/S1"), plainCorners));
+    QVERIFY(service.put(QStringLiteral("fiducials/S2"), plainCorners));
+    // S3 and NOJPEG have no fiducials at all.
+}
+
+void TestVeloriaHRP::init()
+{
+    service.clearRules();
+    service.clearLog();
+}
+
+std::unique_ptr<VeloriaHRP> TestVeloriaHRP::makePreview(bool withHost)
+{
+    auto hrp = std::make_unique<VeloriaHRP>(nullptr, "hiresPreview");
+    hrp->resize(300, 210);
+    hrp->show();
+    if (withHost)
+        hrp->setHost(service.url(QStringLiteral("/")));
+    return hrp;
+}
+
+bool TestVeloriaHRP::idle(VeloriaHRP &hrp)
+{
+    // The plain file is asked for inside the end of the scope file's
+    // transfer, so all three are idle only when the chain is over.
+    return !hrp.jpeg.http->busy() && !hrp.newFidHttp.busy() && !hrp.oldFidHttp.busy();
+}
+
+void TestVeloriaHRP::load(VeloriaHRP &hrp, const QString &slide, const QString &scope)
+{
+    hrp.scope = scope;
+    hrp.slideChange(slide);
+    QTRY_VERIFY(idle(hrp));
+}
+
+void TestVeloriaHRP::startsOnTheSlideMiddleWithNothingShown()
+{
+    VeloriaHRP hrp(nullptr, "hiresPreview");
+    QCOMPARE(hrp.objectName(), QStringLiteral("hiresPreview"));
+    QCOMPARE(hrp.location.x, 378350.0f);
+    QCOMPARE(hrp.location.y, 251625.0f);
+    QCOMPARE(hrp.location.z, 0.0f);
+    QCOMPARE(hrp.slide, QStringLiteral(""));
+    QVERIFY(!hrp.slide.isNull());
+    QVERIFY(hrp.scope.isNull());
+    QCOMPARE(hrp.imageLoaded, 0);
+    QCOMPARE(hrp.newFiducials, 0);
+    QCOMPARE(hrp.dragging, 0);
+    QVERIFY(hrp.image.isNull());
+
+    hrp.resize(300, 210);
+    hrp.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hrp));
+    const QString wrong = onlyText(
+        hrp.buffer(), hrp.font(), QStringLiteral("Null HiresPreview"), QPoint(150 - 40, 105));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(hrp.grab().toImage().convertToFormat(QImage::Format_RGB32), hrp.buffer());
+}
+
+void TestVeloriaHRP::slideAsksImageThenFiducialsInTurn_data()
+{
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QString>("failing"); // a target the service fails, if any
+    QTest::addColumn<bool>("cut"); // fail by cutting the body instead of a status
+    QTest::addColumn<QString>("scopeFile");
+    QTest::addColumn<bool>("plainAsked");
+    QTest::addColumn<int>("newFiducials");
+    QTest::addColumn<IntegerPair>("middle"); // where the slide's middle maps
+
+    QTest::newRow("scope file found")
+        << "S1"
+        << "scope40" << QString() << false << "/fiducials/S1.scope40.new" << false << 1
+        << IntegerPair(1500, 1050);
+    QTest::newRow("scope file missing: plain file")
+        << "S1"
+        << "oil100" << QString() << false << "/fiducials/S1.oil100.new" << true << 0
+        << IntegerPair(1600, 1150);
+    QTest::newRow("scope file fails with a server error")
+        << "S1"
+        << "scope40"
+        << "/fiducials/S1.scope40.new" << false << "/fiducials/S1.scope40.new" << true << 0
+        << IntegerPair(1600, 1150);
+    QTest::newRow("scope file cut short")
+        << "S1"
+        << "scope40"
+        << "/fiducials/S1.scope40.new" << true << "/fiducials/S1.scope40.new" << true << 0
+        << IntegerPair(1600, 1150);
+    QTest::newRow("empty scope: two dots in a row")
+        << "S1" << QString() << QString() << false << "/fiducials/S1..new" << true << 0
+        << IntegerPair(1600, 1150);
+    QTest::newRow("neither file: built-in mapping")
+        << "S3"
+        << "scope40" << QString() << false << "/fiducials/S3.scope40.new" << true << 0
+        << IntegerPair(1530, 1018);
+    QTest::newRow("plain file fails too: built-in mapping")
+        << "S2"
+        << "scope40"
+        << "/fiducials/S2" << false << "/fiducials/S2.scope40.new" << true << 0
+        << IntegerPair(1530, 1018);
+}
+
+void TestVeloriaHRP::slideAsksImageThenFiducialsInTurn()
+{
+    QFETCH(QString, slide);
+    QFETCH(QString, scope);
+    QFETCH(QString, failing);
+    QFETCH(bool, cut);
+    QFETCH(QString, scopeFile);
+    QFETCH(bool, plainAsked);
+    QFETCH(int, newFiducials);
+    QFETCH(IntegerPair, middle);
+
+    if (!failing.isEmpty()) {
+        if (cut)
+            service.cutAfter(failing, 5);
+        else
+            service.failWithStatus(failing, 500);
+    }
+    auto hrp = makePreview();
+    int images = 0;
+    connect(&hrp->jpeg, &MyWebJPEG::newImageAvailable, this, [&images] { ++images; });
+    load(*hrp, slide, scope);
+
+    const auto line = [](const QString &target) {
+        return QStringLiteral("GET ") + target + QStringLiteral(" HTTP/1.1");
+    };
+    QStringList expected { line(QStringLiteral("/whole_slides/") + slide), line(scopeFile) };
+    if (plainAsked)
+        expected << line(QStringLiteral("/fiducials/") + slide);
+    QStringList lines = service.requestLines();
+    // The image and the scope file travel side by side; the plain file is
+    // asked for only once the scope file has failed.
+    if (plainAsked)
+        QVERIFY(lines.indexOf(line(scopeFile)) < lines.indexOf(expected.last()));
+    lines.sort();
+    expected.sort();
+    QCOMPARE(lines, expected);
+
+    QCOMPARE(hrp->slide, slide);
+    QCOMPARE(hrp->newFiducials, newFiducials);
+    QCOMPARE(hrp->transform(slideMiddle), middle);
+    QCOMPARE(images, 1);
+    QCOMPARE(hrp->image.size(), QSize(3060, 2036));
+}
+
+void TestVeloriaHRP::mappingFollowsEachSlide()
+{
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S2"), QStringLiteral("scope40"));
+    QCOMPARE(hrp->newFiducials, 0);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1600, 1150));
+
+    // A scope file after a slide that had only its plain file.
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    QCOMPARE(hrp->newFiducials, 1);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1500, 1050));
+    QCOMPARE(hrp->fiducials[3], IntegerPair(2900, 1900));
+
+    // Until the next slide's replies are in, the view keeps what it had.
+    const QImage shown = hrp->image;
+    hrp->scope = QStringLiteral("scope40");
+    hrp->slideChange(QStringLiteral("S2"));
+    QCOMPARE(hrp->slide, QStringLiteral("S2"));
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1500, 1050));
+    QCOMPARE(hrp->image, shown);
+    QTRY_VERIFY(idle(*hrp));
+
+    // A failed scope file after a slide that had one: its own plain file.
+    QCOMPARE(hrp->newFiducials, 0);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1600, 1150));
+    QCOMPARE(hrp->fiducials[0], IntegerPair(200, 300));
+
+    // No file at all: back to the built-in mapping, the points kept.
+    load(*hrp, QStringLiteral("S3"), QStringLiteral("scope40"));
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1530, 1018));
+    QCOMPARE(hrp->fiducials[0], IntegerPair(200, 300));
+}
+
+void TestVeloriaHRP::noHostFetchesNothing()
+{
+    auto hrp = makePreview(false);
+    hrp->scope = QStringLiteral("scope40");
+    hrp->slideChange(QStringLiteral("S1"));
+    QCOMPARE(hrp->slide, QStringLiteral("S1"));
+    QVERIFY(idle(*hrp));
+
+    // Once given a base, the next slide is fetched, and only that.
+    hrp->setHost(service.url(QStringLiteral("/")));
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    QCOMPARE(service.requestLines().size(), 2);
+}
+
+void TestVeloriaHRP::viewCentredOnLocation_data()
+{
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<IntegerPair>("centre");
+
+    QTest::newRow("middle of the slide") << 378350.0f << 251625.0f << IntegerPair(1500, 1050);
+    QTest::newRow("a stack left of the middle") << 100000.0f << 251625.0f << IntegerPair(470, 1050);
+    QTest::newRow("origin corner: window on the band's corner")
+        << 0.0f << 0.0f << IntegerPair(150, 200);
+    QTest::newRow("off the slide: window on the band's far edge")
+        << 900000.0f << 600000.0f << IntegerPair(2910, 1931);
+}
+
+void TestVeloriaHRP::viewCentredOnLocation()
+{
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(IntegerPair, centre);
+
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->imageLoaded = 1;
+    hrp->setLocation(stage(x, y));
+    QCOMPARE(hrp->transform(hrp->location), centre);
+    const QString wrong = viewDiffers(*hrp, slide1, centre);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // What is on the screen is the picture.
+    QCOMPARE(hrp->grab().toImage().convertToFormat(QImage::Format_RGB32), hrp->buffer());
+}
+
+void TestVeloriaHRP::dragMovesTheCentreTwiceAsFar()
+{
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->imageLoaded = 1;
+    hrp->setLocation(slideMiddle);
+
+    QTest::mousePress(hrp.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    QCOMPARE(hrp->pressPos, IntegerPair(100, 100));
+    QCOMPARE(hrp->pressCentre, IntegerPair(1500, 1050));
+    QCOMPARE(hrp->dragging, 0);
+
+    QTest::mouseMove(hrp.get(), QPoint(110, 95));
+    QCOMPARE(hrp->dragging, 1);
+    QCOMPARE(hrp->transform(hrp->location), IntegerPair(1520, 1040));
+    // 1420 by 840 image pixels from the origin under 2800 by 1700 pixels for
+    // the 75.67 by 50.325 millimetre slide.
+    QVERIFY(std::abs(hrp->location.x - 1420.0f / 2800 * 756700) < 1);
+    QVERIFY(std::abs(hrp->location.y - 840.0f / 1700 * 503250) < 1);
+    QString wrong = viewDiffers(*hrp, slide1, IntegerPair(1520, 1040));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Each move counts from the press, not from the move before.
+    QTest::mouseMove(hrp.get(), QPoint(90, 130));
+    QCOMPARE(hrp->transform(hrp->location), IntegerPair(1480, 1110));
+
+    const QImage before = hrp->buffer();
+    QTest::mouseRelease(hrp.get(), Qt::LeftButton, {}, QPoint(90, 130));
+    QCOMPARE(hrp->dragging, 0);
+    QCOMPARE(hrp->buffer(), before);
+
+    // Without a button held a move is no drag.
+    const CoordinateTriple resting = hrp->location;
+    QTest::mouseMove(hrp.get(), QPoint(10, 10));
+    QCOMPARE(hrp->location.x, resting.x);
+    QCOMPARE(hrp->location.y, resting.y);
+    QCOMPARE(hrp->dragging, 0);
+
+    // Any button drags.
+    QTest::mousePress(hrp.get(), Qt::RightButton, {}, QPoint(50, 50));
+    const IntegerPair pressed = hrp->pressCentre;
+    QTest::mouseMove(hrp.get(), QPoint(40, 50));
+    QCOMPARE(hrp->transform(hrp->location), IntegerPair(pressed.first - 20, pressed.second));
+    QTest::mouseRelease(hrp.get(), Qt::RightButton, {}, QPoint(40, 50));
+}
+
+void TestVeloriaHRP::dragBeyondTheBandKeepsTheWindowOnTheEdge()
+{
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->imageLoaded = 1;
+    hrp->setLocation(slideMiddle);
+
+    QTest::mousePress(hrp.get(), Qt::LeftButton, {}, QPoint(250, 105));
+    QTest::mouseMove(hrp.get(), QPoint(-550, 105));
+    // The centre went to x 1500 - 1600, 200 pixels left of the origin.
+    QVERIFY(std::abs(hrp->location.x - (-200.0f / 2800 * 756700)) < 1);
+    QCOMPARE(hrp->transform(hrp->location), IntegerPair(150, 1050));
+    const QString wrong = viewDiffers(*hrp, slide1, IntegerPair(150, 1050));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Further out the window stays, the location goes on.
+    QTest::mouseMove(hrp.get(), QPoint(-1050, 105));
+    QVERIFY(std::abs(hrp->location.x - (-1200.0f / 2800 * 756700)) < 1);
+    QCOMPARE(hrp->transform(hrp->location), IntegerPair(150, 1050));
+    QTest::mouseRelease(hrp.get(), Qt::LeftButton, {}, QPoint(-1050, 105));
+}
+
+void TestVeloriaHRP::imageOffShowsNullStateWhateverItHolds()
+{
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->imageLoaded = 1;
+    hrp->doPaint();
+    QVERIFY(viewDiffers(*hrp, slide1, IntegerPair(1500, 1050)).isEmpty());
+
+    hrp->imageLoaded = 0;
+    hrp->doPaint();
+    QVERIFY(!hrp->image.isNull());
+    const QString wrong = onlyText(
+        hrp->buffer(), hrp->font(), QStringLiteral("Null HiresPreview"), QPoint(150 - 40, 105));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestVeloriaHRP::smallImageLeavesTheBandGray()
+{
+    // The window is placed on the 3060 by 2036 band whatever the image's
+    // size: a small image lies wholly outside the window on the middle.
+    auto hrp = makePreview();
+    QImage small = makeWholeSlideImage(1).copy(0, 0, 600, 400);
+    emit hrp->jpeg.newImageAvailable(small);
+    hrp->imageLoaded = 1;
+    hrp->setLocation(slideMiddle);
+    QString wrong = viewDiffers(*hrp, QImage(), IntegerPair(1530, 1018));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    // Near the origin the part it covers shows.
+    hrp->setLocation(stage(0, 0));
+    wrong = viewDiffers(*hrp, small, IntegerPair(150, 105));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestVeloriaHRP::failedImageKeepsTheOldPicture_data()
+{
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<int>("failure"); // 0 none, 1 status, 2 cut body
+
+    QTest::newRow("not found") << "S2" << 1;
+    QTest::newRow("body cut short") << "S2" << 2;
+    QTest::newRow("reply is no JPEG") << "NOJPEG" << 0;
+}
+
+void TestVeloriaHRP::failedImageKeepsTheOldPicture()
+{
+    QFETCH(QString, slide);
+    QFETCH(int, failure);
+
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->imageLoaded = 1;
+    hrp->setLocation(slideMiddle);
+    QVERIFY(viewDiffers(*hrp, slide1, IntegerPair(1500, 1050)).isEmpty());
+
+    const QString target = QStringLiteral("/whole_slides/") + slide;
+    if (failure == 1)
+        service.failWithStatus(target, 404);
+    else if (failure == 2)
+        service.cutAfter(target, 1000);
+    load(*hrp, slide, QStringLiteral("scope40"));
+    QVERIFY(service.requestTargets().contains(target));
+
+    QCOMPARE(hrp->image, slide1);
+    hrp->doPaint();
+    const QString wrong = viewDiffers(*hrp, slide1, hrp->transform(slideMiddle));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+QTEST_MAIN(TestVeloriaHRP)
+#include "tst_veloriahrp.moc"
