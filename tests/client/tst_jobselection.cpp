@@ -3,6 +3,7 @@
 // HTTP against the stand-in service.
 
 #include "imagewindow.h"
+#include "mainwindowtest.h"
 #include "myhttp.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
@@ -12,10 +13,7 @@
 #include "veloriastack.h"
 #include "veloriawin.h"
 
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,12 +27,9 @@ const QString searchPage = QStringLiteral(
     "http://library.test/NewRXT_MySQL/tresult.php?opstrain=1&-find=++Start+Search++"
     "&sort1=strain&sortorder1=asc&sort2=age&sortorder2=asc&match=and&display=5&slide_id=");
 
-QPoint centreOf(QAbstractItemView *view, const QModelIndex &index)
-{
-    return view->visualRect(index).center();
-}
-
 } // namespace
+
+using namespace MainWindowTest;
 
 class TestJobSelection : public QObject {
     Q_OBJECT
@@ -59,10 +54,7 @@ private slots:
 private:
     void clickJob(const QString &name, const QString &mode);
     void clickStackRow(int row);
-    QStringList targets() const;
     QStringList requestsOfPool() const;
-    void waitUntilIdle() const;
-    void enableStackLocation();
 
     QTemporaryDir home;
     StandinService service;
@@ -72,19 +64,10 @@ private:
 
 void TestJobSelection::initTestCase()
 {
-    QVERIFY(home.isValid());
     QVERIFY(service.isRunning());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("ZELVA_LIST_PASSWORD", password.toLatin1());
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
-    prefs.close();
+    QVERIFY(prepareHome(home, service.host(), password.toLatin1()));
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
         QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), service.host());
     settings.setValue(QStringLiteral("server/libraryWebHost"), libraryHost);
     settings.sync();
 
@@ -113,7 +96,7 @@ void TestJobSelection::init()
     win->show();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     // Whatever the window sends at start-up is over before the test begins.
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     service.clearLog();
     win->serverEdit->setText(service.host());
     win->hiresPreview->setHost(service.url(QStringLiteral("/")));
@@ -122,43 +105,18 @@ void TestJobSelection::init()
 
 void TestJobSelection::cleanup()
 {
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     win.reset();
 }
 
-void TestJobSelection::waitUntilIdle() const
+// The main window's own requests, the list password replaced so that no
+// comparison ever prints it.
+QStringList TestJobSelection::requestsOfPool() const
 {
-    const auto idle = [this] {
-        for (MyHTTP *channel : std::as_const(win->connections)) {
-            if (channel->busy())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(idle());
-}
-
-// As a stack pick leaves the box, without drawing the stack location.
-void TestJobSelection::enableStackLocation()
-{
-    const QSignalBlocker quiet(win->distriCheck);
-    win->distriCheck->setEnabled(true);
-    win->distriCheck->setChecked(true);
-}
-
-// The log with the list password replaced, so no comparison ever prints it.
-QStringList TestJobSelection::targets() const
-{
-    QStringList list = service.requestTargets();
+    QStringList list = scriptTargets(service);
     for (QString &target : list)
         target.replace(password, QStringLiteral("<password>"));
     return list;
-}
-
-// The main window's own requests; the previews fetch only static paths.
-QStringList TestJobSelection::requestsOfPool() const
-{
-    return targets().filter(QRegularExpression(QStringLiteral("^/cgi-bin/")));
 }
 
 void TestJobSelection::clickJob(const QString &name, const QString &mode)
@@ -213,7 +171,7 @@ void TestJobSelection::clickAsksForStacksThenScope()
     win->preview->imageLoaded = 1;
     win->preview->markerVisible = 1;
     win->hiresPreview->imageLoaded = 1;
-    enableStackLocation();
+    enableStackLocation(*win);
     service.delay(listRequest, 300);
 
     clickJob(name, mode);
@@ -248,7 +206,7 @@ void TestJobSelection::clickAsksForStacksThenScope()
     const QStringList fetches = { "/small_slides/" + slide, "/whole_slides/" + slide,
         "/fiducials/" + slide + "." + scope + ".new" };
     for (const QString &fetch : fetches)
-        QTRY_VERIFY2(targets().contains(fetch), qPrintable(fetch));
+        QTRY_VERIFY2(service.requestTargets().contains(fetch), qPrintable(fetch));
     QCOMPARE(requestsOfPool(), QStringList({ listRequest, scopeRequest }));
     QVERIFY(service.requestLines().contains("GET /small_slides/" + slide + " HTTP/1.1"));
 }
@@ -340,17 +298,17 @@ void TestJobSelection::clickOnEmptySpaceOnlyTurnsOffStackLocation()
     win->serverstackBox->addItem(QStringLiteral("R0 1 2"));
     win->selectedJob = QStringLiteral("J0");
     win->preview->imageLoaded = 1;
-    enableStackLocation();
+    enableStackLocation(*win);
 
-    QTest::mouseClick(win->joblistView->viewport(), Qt::LeftButton, {},
-        QPoint(5, win->joblistView->viewport()->height() - 5));
+    QTest::mouseClick(
+        win->joblistView->viewport(), Qt::LeftButton, {}, emptySpotOf(win->joblistView));
     QVERIFY(!win->distriCheck->isEnabled());
     QVERIFY(!win->distriCheck->isChecked());
     QCOMPARE(win->selectedJob, QStringLiteral("J0"));
     QCOMPARE(win->preview->imageLoaded, 1);
     QCOMPARE(win->serverstackBox->count(), 1);
     QCOMPARE(win->serverstackBox->item(0)->text(), QStringLiteral("R0 1 2"));
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     QCOMPARE(requestsOfPool(), QStringList {});
 }
 
@@ -382,7 +340,7 @@ void TestJobSelection::failedRequestRunsNoBranch()
 
     clickJob(QStringLiteral("J1"), QStringLiteral("1"));
     QTRY_COMPARE(win->connected, 0);
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     QCOMPARE(win->statusLabel->text(), "Connection to " + service.host() + " failed!");
     QCOMPARE(requestsOfPool(), requests);
     QStringList listed;
@@ -428,7 +386,7 @@ void TestJobSelection::stackSizeRequestAndReply()
     clickStackRow(0);
 
     QTRY_VERIFY(!requestsOfPool().isEmpty());
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     QCOMPARE(requestsOfPool(), QStringList { request });
     QCOMPARE(win->imageWindow->veloriaStack->stackSize, size);
 }

@@ -2,19 +2,15 @@
 // list, a job, case or stack in the local list, over real loopback HTTP
 // against the stand-in service.
 
-#include "myhttp.h"
+#include "mainwindowtest.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 #include "veloriawin.h"
 
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -33,12 +29,9 @@ public:
     }
 };
 
-QPoint centreOf(QAbstractItemView *view, const QModelIndex &index)
-{
-    return view->visualRect(index).center();
-}
-
 } // namespace
+
+using namespace MainWindowTest;
 
 class TestPreviewCoordination : public QObject {
     Q_OBJECT
@@ -64,10 +57,7 @@ private:
     void clickStackRow(int row);
     void selectLocal(QTreeWidgetItem *item);
     QTreeWidgetItem *addLocalJob(const QString &name, const QStringList &stacks);
-    void enableStackLocation();
-    void waitUntilIdle() const;
     QStringList fetches() const;
-    QStringList requestsOfPool() const;
 
     QTemporaryDir home;
     StandinService service;
@@ -76,20 +66,8 @@ private:
 
 void TestPreviewCoordination::initTestCase()
 {
-    QVERIFY(home.isValid());
     QVERIFY(service.isRunning());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("ZELVA_LIST_PASSWORD", "pw-previews");
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
-    prefs.close();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), service.host());
-    settings.sync();
+    QVERIFY(prepareHome(home, service.host(), "pw-previews"));
 
     QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     // A reconnect finds no jobs, so no job line asks the slide database.
@@ -114,27 +92,15 @@ void TestPreviewCoordination::init()
     win = std::make_unique<ReconnectingWin>();
     win->show();
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     service.clearLog();
     win->serverEdit->setText(service.host());
 }
 
 void TestPreviewCoordination::cleanup()
 {
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     win.reset();
-}
-
-void TestPreviewCoordination::waitUntilIdle() const
-{
-    const auto idle = [this] {
-        for (MyHTTP *channel : std::as_const(win->connections)) {
-            if (channel->busy())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(idle());
 }
 
 // What the previews fetched: the server's static paths.
@@ -144,11 +110,6 @@ QStringList TestPreviewCoordination::fetches() const
         QRegularExpression(QStringLiteral("^/(small_slides|whole_slides|fiducials)/")));
     list.sort();
     return list;
-}
-
-QStringList TestPreviewCoordination::requestsOfPool() const
-{
-    return service.requestTargets().filter(QRegularExpression(QStringLiteral("^/cgi-bin/")));
 }
 
 // As a stack list reply and a connect leave the window.
@@ -182,14 +143,6 @@ QTreeWidgetItem *TestPreviewCoordination::addLocalJob(
         new QTreeWidgetItem(job, QStringList { stack });
     job->setExpanded(true);
     return job;
-}
-
-// As a stack pick leaves the box, without drawing the stack location.
-void TestPreviewCoordination::enableStackLocation()
-{
-    const QSignalBlocker quiet(win->distriCheck);
-    win->distriCheck->setEnabled(true);
-    win->distriCheck->setChecked(true);
 }
 
 void TestPreviewCoordination::serverStackPointsBothPreviews_data()
@@ -248,7 +201,7 @@ void TestPreviewCoordination::stacksOfOneSlideFetchItsImagesOnce()
 {
     showStacks({ "R1 100 200", "R1 300 400", "R2 500 600" });
     clickStackRow(0);
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     const QStringList firstSlide
         = { "/fiducials/R1", "/fiducials/R1.olympus.new", "/small_slides/R1", "/whole_slides/R1" };
     QTRY_COMPARE(fetches(), firstSlide);
@@ -261,7 +214,7 @@ void TestPreviewCoordination::stacksOfOneSlideFetchItsImagesOnce()
         QCOMPARE(win->hiresPreview->location.x, 300.0f);
         QCOMPARE(win->hiresPreview->location.y, 400.0f);
     }
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
 
     // Another slide takes the scope of the last scope reply, whichever job it was for.
     win->scope = QStringLiteral("zeiss");
@@ -272,21 +225,21 @@ void TestPreviewCoordination::stacksOfOneSlideFetchItsImagesOnce()
     QTRY_VERIFY(fetches().contains(QStringLiteral("/small_slides/R2")));
     QTRY_VERIFY(fetches().contains(QStringLiteral("/whole_slides/R2")));
     QCOMPARE(fetches().filter(QStringLiteral("R1")), firstSlide);
-    QCOMPARE(requestsOfPool().filter(QStringLiteral("f=ss")).size(), 4);
+    QCOMPARE(scriptTargets(service).filter(QStringLiteral("f=ss")).size(), 4);
     QCOMPARE(win->reconnects, QStringList {});
 }
 
 void TestPreviewCoordination::clickOnEmptySpaceChangesNothing()
 {
     showStacks({ "R1 100 200" });
-    QTest::mouseClick(win->serverstackBox->viewport(), Qt::LeftButton, {},
-        QPoint(5, win->serverstackBox->viewport()->height() - 5));
+    QTest::mouseClick(
+        win->serverstackBox->viewport(), Qt::LeftButton, {}, emptySpotOf(win->serverstackBox));
 
     QCOMPARE(win->hiresPreview->imageLoaded, 0);
     QCOMPARE(win->preview->markerVisible, 0);
     QVERIFY(!win->distriCheck->isEnabled());
     QCOMPARE(win->preview->slide, QString(""));
-    waitUntilIdle();
+    QTRY_VERIFY(poolIsIdle(*win));
     QCOMPARE(service.requestTargets(), QStringList {});
 }
 
@@ -323,7 +276,7 @@ void TestPreviewCoordination::pickBeforeAnyReplyReconnectsFirst()
     QCOMPARE(win->preview->destination.x, 10.0f);
     QCOMPARE(win->hiresPreview->location.y, 20.0f);
     QCOMPARE(win->distriCheck->isEnabled(), stackLocation);
-    QTRY_VERIFY(requestsOfPool().contains(QStringLiteral("/cgi-bin/tallex?f=ja&c=1")));
+    QTRY_VERIFY(scriptTargets(service).contains(QStringLiteral("/cgi-bin/tallex?f=ja&c=1")));
     // Right after start-up the small image flag is still off.
     QCOMPARE(win->preview->imageLoaded, 0);
 }
@@ -359,7 +312,7 @@ void TestPreviewCoordination::localJobFindsItsSlideAndScope()
     win->preview->imageLoaded = 1;
     win->preview->markerVisible = 1;
     win->hiresPreview->imageLoaded = 1;
-    enableStackLocation();
+    enableStackLocation(*win);
 
     selectLocal(addLocalJob(name, { QStringLiteral("R9 1 2") }));
     QCOMPARE(win->localJob, name);
@@ -379,14 +332,14 @@ void TestPreviewCoordination::localJobFindsItsSlideAndScope()
     QCOMPARE(win->hiresPreview->slide, slide);
     QTRY_VERIFY(fetches().contains("/small_slides/" + slide));
     QTRY_VERIFY(fetches().contains("/whole_slides/" + slide));
-    QCOMPARE(requestsOfPool(), requests);
+    QCOMPARE(scriptTargets(service), requests);
     QCOMPARE(win->listMode, QStringLiteral("2"));
 }
 
 void TestPreviewCoordination::localStackPointsPreviewsButNotStackLocation()
 {
     win->connected = 1;
-    enableStackLocation();
+    enableStackLocation(*win);
     QTreeWidgetItem *job = addLocalJob(QStringLiteral("J1"), { QStringLiteral("R1 30 40") });
     selectLocal(job->child(0));
 
@@ -400,15 +353,15 @@ void TestPreviewCoordination::localStackPointsPreviewsButNotStackLocation()
     QVERIFY(!win->distriCheck->isEnabled());
     QVERIFY(!win->distriCheck->isChecked());
     QCOMPARE(win->localJob, QString());
-    waitUntilIdle();
-    QCOMPARE(requestsOfPool(), QStringList {});
+    QTRY_VERIFY(poolIsIdle(*win));
+    QCOMPARE(scriptTargets(service), QStringList {});
 }
 
 void TestPreviewCoordination::noLocalPickOnlyTurnsOffStackLocation()
 {
     win->connected = 0;
     win->preview->markerVisible = 1;
-    enableStackLocation();
+    enableStackLocation(*win);
     win->updatePreviews(static_cast<QTreeWidgetItem *>(nullptr));
 
     QVERIFY(!win->distriCheck->isEnabled());
