@@ -8,7 +8,6 @@
 #include "veloriahrp.h"
 #include "wholeslide.h"
 
-#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,9 +16,6 @@
 Q_DECLARE_METATYPE(IntegerPair)
 
 namespace {
-
-const QRgb gray = QColor(Qt::gray).rgb();
-const QRgb red = qRgb(255, 0, 0);
 
 // Square corners: 2800 by 1700 image pixels from (100, 200), the default
 // slide size; the slide's middle lies at (1500, 1050).
@@ -36,65 +32,6 @@ CoordinateTriple stage(float x, float y)
 }
 
 const CoordinateTriple slideMiddle = stage(378350, 251625);
-
-// The preview's picture against the window of reference centred on centre:
-// the red circle round the middle is the only difference allowed, and it
-// must be there. Empty when they agree.
-QString viewDiffers(const VeloriaHRP &hrp, const QImage &reference, IntegerPair centre)
-{
-    const QImage &view = hrp.buffer();
-    const int w = view.width();
-    const int h = view.height();
-    const QRect circle(w / 2 - 5, h / 2 - 5, 10, 10);
-    int ring = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const QPoint from(centre.first - w / 2 + x, centre.second - h / 2 + y);
-            const QRgb expected = reference.rect().contains(from) ? reference.pixel(from) : gray;
-            const QRgb got = view.pixel(x, y);
-            if (circle.contains(x, y) && got == red && expected != red) {
-                ++ring;
-                continue;
-            }
-            if (got != expected)
-                return QStringLiteral("view pixel (%1, %2) is %3, the image's (%4, %5) is %6")
-                    .arg(x)
-                    .arg(y)
-                    .arg(got, 0, 16)
-                    .arg(from.x())
-                    .arg(from.y())
-                    .arg(expected, 0, 16);
-        }
-    }
-    if (ring < 20)
-        return QStringLiteral("no red circle (%1 red pixels)").arg(ring);
-    if (view.pixel(w / 2, h / 2) == red)
-        return QStringLiteral("the circle is filled");
-    return QString();
-}
-
-// A plain gray picture but for dark text inside the box of text drawn from
-// the base-line point at.
-QString onlyText(const QImage &view, const QFont &font, const QString &text, QPoint at)
-{
-    const QRect box = QFontMetrics(font).boundingRect(text).translated(at).adjusted(-2, -2, 2, 2);
-    int dark = 0;
-    for (int y = 0; y < view.height(); ++y) {
-        for (int x = 0; x < view.width(); ++x) {
-            const QRgb got = view.pixel(x, y);
-            if (got == gray)
-                continue;
-            if (!box.contains(x, y))
-                return QStringLiteral("pixel (%1, %2) is %3, outside the text")
-                    .arg(x)
-                    .arg(y)
-                    .arg(got, 0, 16);
-            if (qGray(got) < 80)
-                ++dark;
-        }
-    }
-    return dark < 10 ? QStringLiteral("no text") : QString();
-}
 
 } // namespace
 
@@ -371,7 +308,7 @@ void TestVeloriaHRP::viewCentredOnLocation()
     hrp->imageLoaded = 1;
     hrp->setLocation(stage(x, y));
     QCOMPARE(hrp->transform(hrp->location), centre);
-    const QString wrong = viewDiffers(*hrp, slide1, centre);
+    const QString wrong = viewDiffers(hrp->buffer(), slide1, centre);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // What is on the screen is the picture.
     QCOMPARE(hrp->grab().toImage().convertToFormat(QImage::Format_RGB32), hrp->buffer());
@@ -396,7 +333,7 @@ void TestVeloriaHRP::dragMovesTheCentreTwiceAsFar()
     // the 75.67 by 50.325 millimetre slide.
     QVERIFY(std::abs(hrp->location.x - 1420.0f / 2800 * 756700) < 1);
     QVERIFY(std::abs(hrp->location.y - 840.0f / 1700 * 503250) < 1);
-    QString wrong = viewDiffers(*hrp, slide1, IntegerPair(1520, 1040));
+    QString wrong = viewDiffers(hrp->buffer(), slide1, IntegerPair(1520, 1040));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Each move counts from the press, not from the move before.
@@ -435,7 +372,7 @@ void TestVeloriaHRP::dragBeyondTheBandKeepsTheWindowOnTheEdge()
     // The centre went to x 1500 - 1600, 200 pixels left of the origin.
     QVERIFY(std::abs(hrp->location.x - (-200.0f / 2800 * 756700)) < 1);
     QCOMPARE(hrp->transform(hrp->location), IntegerPair(150, 1050));
-    const QString wrong = viewDiffers(*hrp, slide1, IntegerPair(150, 1050));
+    const QString wrong = viewDiffers(hrp->buffer(), slide1, IntegerPair(150, 1050));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Further out the window stays, the location goes on.
@@ -451,7 +388,7 @@ void TestVeloriaHRP::imageOffShowsNullStateWhateverItHolds()
     load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
     hrp->imageLoaded = 1;
     hrp->doPaint();
-    QVERIFY(viewDiffers(*hrp, slide1, IntegerPair(1500, 1050)).isEmpty());
+    QVERIFY(viewDiffers(hrp->buffer(), slide1, IntegerPair(1500, 1050)).isEmpty());
 
     hrp->imageLoaded = 0;
     hrp->doPaint();
@@ -470,12 +407,12 @@ void TestVeloriaHRP::smallImageLeavesTheBandGray()
     emit hrp->jpeg.newImageAvailable(small);
     hrp->imageLoaded = 1;
     hrp->setLocation(slideMiddle);
-    QString wrong = viewDiffers(*hrp, QImage(), IntegerPair(1530, 1018));
+    QString wrong = viewDiffers(hrp->buffer(), QImage(), IntegerPair(1530, 1018));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Near the origin the part it covers shows.
     hrp->setLocation(stage(0, 0));
-    wrong = viewDiffers(*hrp, small, IntegerPair(150, 105));
+    wrong = viewDiffers(hrp->buffer(), small, IntegerPair(150, 105));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
@@ -498,7 +435,7 @@ void TestVeloriaHRP::failedImageKeepsTheOldPicture()
     load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
     hrp->imageLoaded = 1;
     hrp->setLocation(slideMiddle);
-    QVERIFY(viewDiffers(*hrp, slide1, IntegerPair(1500, 1050)).isEmpty());
+    QVERIFY(viewDiffers(hrp->buffer(), slide1, IntegerPair(1500, 1050)).isEmpty());
 
     const QString target = QStringLiteral("/whole_slides/") + slide;
     if (failure == 1)
@@ -510,7 +447,7 @@ void TestVeloriaHRP::failedImageKeepsTheOldPicture()
 
     QCOMPARE(hrp->image, slide1);
     hrp->doPaint();
-    const QString wrong = viewDiffers(*hrp, slide1, hrp->transform(slideMiddle));
+    const QString wrong = viewDiffers(hrp->buffer(), slide1, hrp->transform(slideMiddle));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
