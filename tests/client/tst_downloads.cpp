@@ -1,0 +1,641 @@
+// Download runs of the main window against the stand-in service on loopback:
+// queueing, the stack path and the stack file on one channel, the stack files
+// in the stacks folder, the local list and the local jobs file, both progress
+// bars, cancelling and failed requests.
+
+#include "myhttp.h"
+#include "progresssteps.h"
+#include "stackfilewriter.h"
+#include "standinservice.h"
+#include "veloriawin.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QStringList serverRows
+    = { "R7 1000 2000", "R7 1000 2500", "R7 1500 2000", "R7 1500 2500", "R7 2000 2000" };
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Every file under root, hidden ones included, relative to root.
+QStringList filesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The local list as the user sees it: job names, each stack indented below its job.
+QStringList shownList(const QTreeWidget *view)
+{
+    QStringList lines;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *job = view->topLevelItem(i);
+        lines << job->text(0);
+        for (int j = 0; j < job->childCount(); ++j)
+            lines << QStringLiteral("  ") + job->child(j)->text(0);
+    }
+    return lines;
+}
+
+// An empty bar that is not Qt's busy animation.
+bool idle(const QProgressBar *bar)
+{
+    return totalSteps(bar) == 0 && bar->maximum() > bar->minimum() && bar->value() < bar->minimum();
+}
+
+QString pathRequest(const QString &line)
+{
+    return QStringLiteral("GET /cgi-bin/tallex?f=sg&s=")
+        + QString(line).replace(QLatin1Char(' '), QStringLiteral("%20"))
+        + QStringLiteral("&c=1 HTTP/1.1");
+}
+
+QString fileRequest(const QString &line)
+{
+    return QStringLiteral("GET /stacks/")
+        + QString(line).replace(QLatin1Char(' '), QStringLiteral("%20"))
+        + QStringLiteral(" HTTP/1.1");
+}
+
+// What the window showed once a reply had been handled.
+struct Step {
+    int channel;
+    QString task;
+    QString status;
+    QString remaining;
+    QByteArray localJobs;
+};
+
+// The bars right after a progress report was handled.
+struct Bars {
+    QString task;
+    int done, total;
+    int jobSteps, jobValue;
+    int stackSteps, stackValue;
+};
+
+class DownloadWin : public VeloriaWin {
+public:
+    QList<Step> steps;
+    QList<Bars> bars;
+    QStringList remaining;
+
+    void dataReady(int i) override
+    {
+        const QString task = connections.value(i) ? connections.value(i)->task : QString();
+        VeloriaWin::dataReady(i);
+        steps.append({ i, task, statusLabel->text(), downloadStatus->text(),
+            readAll(QDir::home().filePath(QStringLiteral(".localjobs"))) });
+    }
+    void updateJobProgress(int done, int total) override
+    {
+        VeloriaWin::updateJobProgress(done, total);
+        auto *channel = qobject_cast<MyHTTP *>(sender());
+        bars.append({ channel ? channel->task : QString(), done, total, totalSteps(jobProgress),
+            jobProgress->value(), totalSteps(stackProgress), stackProgress->value() });
+    }
+    void updateDloadStatus(int numStacks) override
+    {
+        VeloriaWin::updateDloadStatus(numStacks);
+        remaining << downloadStatus->text();
+    }
+
+    // The reports split where the channel's task changes: one list per transfer.
+    QList<QList<Bars>> barsByTransfer() const
+    {
+        QList<QList<Bars>> transfers;
+        for (const Bars &b : bars) {
+            if (transfers.isEmpty() || transfers.last().last().task != b.task)
+                transfers.append(QList<Bars>());
+            transfers.last().append(b);
+        }
+        return transfers;
+    }
+    bool allIdle() const
+    {
+        for (MyHTTP *channel : connections) {
+            if (channel->busy())
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+#define WAIT_FOR_RUN_END()                                                                         \
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), QStringLiteral("Job done."), 30000)
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downloadSelectedTakesStacksInListOrder_data();
+    void downloadSelectedTakesStacksInListOrder();
+    void downloadAllSkipsStacksAlreadyHere();
+    void existsLocally_data();
+    void existsLocally();
+    void nothingNewSendsNoRequest();
+    void pressDuringRunQueuesBehind();
+    void progressBarsFollowTheRun();
+    void cancelStopsTheTransfer();
+    void failedRequestHaltsTheRun_data();
+    void failedRequestHaltsTheRun();
+    void stackLineOutsideTheFolderIsRefused_data();
+    void stackLineOutsideTheFolderIsRefused();
+
+private:
+    QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
+    QString localJobsPath() const { return m_home.filePath(QStringLiteral(".localjobs")); }
+    QByteArray served(const QString &line) const
+    {
+        return readAll(m_service.dataDir() + QStringLiteral("/stacks/") + line);
+    }
+    // The window once its start-up requests are over, the local jobs file
+    // and the stack files given placed before it starts.
+    bool start(const QByteArray &localJobs = QByteArray(), const QStringList &stackFiles = {});
+    void select(const QList<int> &rows);
+
+    QTemporaryDir m_home;
+    StandinService m_service;
+    std::unique_ptr<DownloadWin> m_win;
+};
+
+void TestDownloads::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY(m_service.isRunning());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
+    qputenv("ZELVA_LIST_PASSWORD", "listpass");
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"));
+    settings.setValue(QStringLiteral("server/defaultHost"), m_service.host());
+    QVERIFY(writeBytes(m_home.filePath(QStringLiteral(".veloriaprefs")),
+        QFile::encodeName(m_home.filePath(QStringLiteral("location")))));
+
+    QVERIFY(m_service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
+    // Stacks of different sizes, so a file holding another stack's bytes shows.
+    for (int k = 0; k < serverRows.size(); ++k) {
+        StackFileContents contents = makeTestStack(2 + k, false);
+        contents.slideName = "R7";
+        QVERIFY(
+            m_service.put(QStringLiteral("stacks/") + serverRows.at(k), writeStackFile(contents)));
+    }
+}
+
+void TestDownloads::init()
+{
+    m_service.clearRules();
+    QVERIFY(QDir(stacksFolder()).removeRecursively());
+    QVERIFY(QDir().mkpath(stacksFolder()));
+}
+
+void TestDownloads::cleanup()
+{
+    m_win.reset();
+}
+
+bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackFiles)
+{
+    if (!writeBytes(localJobsPath(), localJobs))
+        return false;
+    for (const QString &name : stackFiles) {
+        if (!writeBytes(stacksFolder() + QLatin1Char('/') + name, "here before"))
+            return false;
+    }
+    m_win = std::make_unique<DownloadWin>();
+    // The version request of the start-up has succeeded, so counts are shown.
+    if (!QTest::qWaitFor([this] { return m_win->allIdle() && m_win->connected == 1; }))
+        return false;
+    m_win->steps.clear();
+    m_win->bars.clear();
+    m_win->remaining.clear();
+    m_service.clearLog();
+    m_win->serverEdit->setText(m_service.host());
+    m_win->listMode = QStringLiteral("1");
+    m_win->serverstackBox->addItems(serverRows);
+    new QTreeWidgetItem(m_win->joblistView, { QStringLiteral("J2") });
+    auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral(" J1  case ") });
+    m_win->joblistView->setCurrentItem(job);
+    return true;
+}
+
+void TestDownloads::select(const QList<int> &rows)
+{
+    m_win->serverstackBox->clearSelection();
+    for (int row : rows)
+        m_win->serverstackBox->item(row)->setSelected(true);
+}
+
+void TestDownloads::downloadSelectedTakesStacksInListOrder_data()
+{
+    QTest::addColumn<QByteArray>("localJobs");
+    QTest::addColumn<QStringList>("stackFiles");
+    QTest::addColumn<QByteArray>("afterFirst");
+    QTest::addColumn<QByteArray>("afterSecond");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("job not yet in the local list")
+        << QByteArray("*J0\nR1 1 1\n;") << QStringList { "R1 1 1" }
+        << QByteArray("*J0\nR1 1 1\n*J1 case\nR7 1000 2500\n;")
+        << QByteArray("*J0\nR1 1 1\n*J1 case\nR7 1000 2500\nR7 1500 2500\n;")
+        << QStringList { "J0", "  R1 1 1", "J1 case", "  R7 1000 2500", "  R7 1500 2500" };
+    QTest::newRow("job already in the local list")
+        << QByteArray("*J1 case\nR9 1 1\n;") << QStringList { "R9 1 1" }
+        << QByteArray("*J1 case\nR7 1000 2500\nR9 1 1\n;")
+        << QByteArray("*J1 case\nR7 1000 2500\nR7 1500 2500\nR9 1 1\n;")
+        << QStringList { "J1 case", "  R7 1000 2500", "  R7 1500 2500", "  R9 1 1" };
+    QTest::newRow("no local jobs yet")
+        << QByteArray() << QStringList() << QByteArray("*J1 case\nR7 1000 2500\n;")
+        << QByteArray("*J1 case\nR7 1000 2500\nR7 1500 2500\n;")
+        << QStringList { "J1 case", "  R7 1000 2500", "  R7 1500 2500" };
+}
+
+void TestDownloads::downloadSelectedTakesStacksInListOrder()
+{
+    QFETCH(QByteArray, localJobs);
+    QFETCH(QStringList, stackFiles);
+    QFETCH(QByteArray, afterFirst);
+    QFETCH(QByteArray, afterSecond);
+    QFETCH(QStringList, shown);
+
+    QVERIFY(start(localJobs, stackFiles));
+    select({ 3, 1 });
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Downloading stack: R7 1000 2500"));
+    WAIT_FOR_RUN_END();
+
+    // The topmost selected row first; each stack path, then its file.
+    QCOMPARE(m_service.requestLines(),
+        QStringList({ pathRequest(serverRows.at(1)), fileRequest(serverRows.at(1)),
+            pathRequest(serverRows.at(3)), fileRequest(serverRows.at(3)) }));
+    QCOMPARE(m_win->steps.size(), 4);
+    const int channel = m_win->steps.first().channel;
+    const QStringList tasks = { "get stack path", "download", "get stack path", "download" };
+    const QStringList statuses = { "Downloading stack: R7 1000 2500",
+        "Downloading Stack: R7 1500 2500", "Downloading Stack: R7 1500 2500", "Job done." };
+    const QStringList counts = { "2 stacks remaining...", "1 stack remaining...",
+        "1 stack remaining...", "0 stacks remaining..." };
+    const QList<QByteArray> jobsFiles = { localJobs, afterFirst, afterFirst, afterSecond };
+    for (int k = 0; k < 4; ++k) {
+        const Step &step = m_win->steps.at(k);
+        QCOMPARE(step.channel, channel);
+        QCOMPARE(step.task, tasks.at(k));
+        QCOMPARE(step.status, statuses.at(k));
+        QCOMPARE(step.remaining, counts.at(k));
+        QCOMPARE(step.localJobs, jobsFiles.at(k));
+    }
+    QCOMPARE(m_win->remaining,
+        QStringList({ "2 stacks remaining...", "1 stack remaining...", "0 stacks remaining..." }));
+
+    QStringList expectedFiles = stackFiles;
+    expectedFiles << serverRows.at(1) << serverRows.at(3);
+    expectedFiles.sort();
+    QCOMPARE(filesUnder(stacksFolder()), expectedFiles);
+    QCOMPARE(
+        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(1)), served(serverRows.at(1)));
+    QCOMPARE(
+        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(3)), served(serverRows.at(3)));
+    QCOMPARE(shownList(m_win->clientstackListView), shown);
+
+    // The run is over: queue and counters back to their start, the jobs of
+    // the stacks done left behind.
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadJobs, QVector<QString>({ "J1 case", "J1 case" }));
+    QCOMPARE(m_win->doneCount, 0);
+    QCOMPARE(m_win->lastDoneCount, 0);
+    QCOMPARE(m_win->avgStackBytes, 0);
+    QVERIFY(idle(m_win->jobProgress));
+    QVERIFY(idle(m_win->stackProgress));
+}
+
+void TestDownloads::downloadAllSkipsStacksAlreadyHere()
+{
+    QVERIFY(start(QByteArray("*J1 case\nR7 1500 2000\n;"), { serverRows.at(2) }));
+    m_win->dloadallButton->click();
+    QCOMPARE(m_win->serverstackBox->selectedItems().size(), serverRows.size());
+    WAIT_FOR_RUN_END();
+
+    QCOMPARE(m_service.requestLines(),
+        QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)),
+            pathRequest(serverRows.at(1)), fileRequest(serverRows.at(1)),
+            pathRequest(serverRows.at(3)), fileRequest(serverRows.at(3)),
+            pathRequest(serverRows.at(4)), fileRequest(serverRows.at(4)) }));
+    QCOMPARE(m_win->remaining.first(), QStringLiteral("4 stacks remaining..."));
+    QCOMPARE(filesUnder(stacksFolder()), serverRows);
+    for (int k : { 0, 1, 3, 4 })
+        QCOMPARE(readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(k)),
+            served(serverRows.at(k)));
+    // The stack already here is left as it was.
+    QCOMPARE(
+        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(2)), QByteArray("here before"));
+    QCOMPARE(shownList(m_win->clientstackListView),
+        QStringList({ "J1 case", "  R7 1000 2000", "  R7 1000 2500", "  R7 1500 2000",
+            "  R7 1500 2500", "  R7 2000 2000" }));
+}
+
+void TestDownloads::existsLocally_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("stack file") << "R1 2 3" << true;
+    QTest::newRow("hidden stack file") << ".R1 2 4" << true;
+    QTest::newRow("queued") << "R1 2 7" << true;
+    QTest::newRow("queued, being downloaded") << "R1 2 8" << true;
+    QTest::newRow("folder of that name") << "R1 2 5" << false;
+    QTest::newRow("symbolic link to a file") << "R1 2 6" << false;
+    QTest::newRow("extra spaces") << "R1  2 3" << false;
+    QTest::newRow("other letter case") << "r1 2 3" << false;
+    QTest::newRow("nowhere") << "R1 2 9" << false;
+}
+
+void TestDownloads::existsLocally()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+
+    QVERIFY(start());
+    // A listing taken before the files came must not hide them.
+    QVERIFY(!m_win->existsLocally(QStringLiteral("R1 2 3")));
+    const QString stacks = stacksFolder() + QLatin1Char('/');
+    QVERIFY(writeBytes(stacks + "R1 2 3", "stack"));
+    QVERIFY(writeBytes(stacks + ".R1 2 4", "stack"));
+    QVERIFY(QDir().mkdir(stacks + "R1 2 5"));
+    QVERIFY(writeBytes(stacks + "R1 2 5/target", "stack"));
+    QVERIFY(QFile::link(stacks + "R1 2 5/target", stacks + "R1 2 6"));
+    m_win->downloadQueue = { QStringLiteral("R1 2 7"), QStringLiteral("R1 2 8") };
+
+    QCOMPARE(m_win->existsLocally(name), exists);
+}
+
+void TestDownloads::nothingNewSendsNoRequest()
+{
+    QVERIFY(start(QByteArray(), { serverRows.at(0) }));
+    m_win->downloadStatus->setText(QStringLiteral("before"));
+    setTotalSteps(m_win->jobProgress, 7);
+    select({ 0 });
+    m_win->dloadselectedButton->click();
+
+    QVERIFY(m_win->allIdle());
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QVERIFY(idle(m_win->jobProgress));
+    // A request for a stack of its own would go out after this one.
+    m_win->checkVersion();
+    QTRY_VERIFY(m_win->allIdle());
+    QCOMPARE(m_service.requestTargets(), QStringList { "/cgi-bin/vorsk?f=zelvaversion" });
+}
+
+void TestDownloads::pressDuringRunQueuesBehind()
+{
+    QVERIFY(start());
+    m_service.sendSlowly(QStringLiteral("/stacks/*"), 100, 30);
+    select({ 0 });
+    m_win->dloadselectedButton->click();
+    QTRY_VERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(0))));
+    const int channels = m_win->connections.size();
+
+    select({ 0, 2 });
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->connections.size(), channels);
+    int busy = 0;
+    for (MyHTTP *channel : std::as_const(m_win->connections))
+        busy += channel->busy();
+    QCOMPARE(busy, 1);
+    QCOMPARE(m_win->downloadQueue, QVector<QString>({ serverRows.at(2), serverRows.at(0) }));
+    WAIT_FOR_RUN_END();
+
+    QCOMPARE(m_service.requestLines(),
+        QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)),
+            pathRequest(serverRows.at(2)), fileRequest(serverRows.at(2)) }));
+    QCOMPARE(m_win->remaining,
+        QStringList({ "1 stack remaining...", "2 stacks remaining...", "1 stack remaining...",
+            "0 stacks remaining..." }));
+    QCOMPARE(m_win->steps.at(1).status, QStringLiteral("Downloading Stack: R7 1500 2000"));
+    QCOMPARE(filesUnder(stacksFolder()), QStringList({ serverRows.at(0), serverRows.at(2) }));
+    QCOMPARE(
+        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(2)), served(serverRows.at(2)));
+}
+
+void TestDownloads::progressBarsFollowTheRun()
+{
+    QVERIFY(start());
+    // The second stack's body comes in slow chunks of unknown total length.
+    m_service.sendSlowly(QStringLiteral("/stacks/R7%201500%202500"), 100, 30);
+    select({ 1, 3 });
+    m_win->dloadselectedButton->click();
+
+    // While the chunked body arrives, the stack bar has no steps and is not busy.
+    QTRY_VERIFY(!m_win->bars.isEmpty() && m_win->bars.last().task == QLatin1String("download")
+        && m_win->bars.last().done > 0 && m_win->bars.last().total == 0 && !m_win->allIdle());
+    QVERIFY(idle(m_win->stackProgress));
+    WAIT_FOR_RUN_END();
+
+    // Both stack lines are as long, so both stack paths are as long.
+    const int url = m_service.url(QStringLiteral("/stacks/R7%201000%202500")).size();
+    const int firstSize = served(serverRows.at(1)).size();
+    const int secondSize = served(serverRows.at(3)).size();
+    const QList<QList<Bars>> transfers = m_win->barsByTransfer();
+    QCOMPARE(transfers.size(), 4);
+    const Bars firstPath = transfers.at(0).last();
+    const Bars firstFile = transfers.at(1).last();
+    const Bars secondPath = transfers.at(2).last();
+
+    // The first report sizes the run by the stack path reply: two stacks of its size.
+    QCOMPARE(firstPath.task, QStringLiteral("get stack path"));
+    QCOMPARE(firstPath.total, url);
+    QCOMPARE(firstPath.jobSteps, 2 * url);
+    QCOMPARE(firstPath.jobValue, url);
+    // The first stack's file fills the stack bar; the total bar cannot take its bytes.
+    QCOMPARE(firstFile.task, QStringLiteral("download"));
+    QCOMPARE(firstFile.done, firstSize);
+    QCOMPARE(firstFile.total, firstSize);
+    QCOMPARE(firstFile.stackSteps, firstSize);
+    QCOMPARE(firstFile.stackValue, firstSize);
+    QCOMPARE(firstFile.jobSteps, 2 * url);
+    QCOMPARE(firstFile.jobValue, url);
+    // One stack done: the next report, a stack path's, gives the average.
+    QCOMPARE(secondPath.task, QStringLiteral("get stack path"));
+    QCOMPARE(secondPath.jobSteps, 2 * url);
+    QCOMPARE(secondPath.jobValue, 2 * url);
+    QCOMPARE(secondPath.stackSteps, url);
+    QCOMPARE(secondPath.stackValue, url);
+    // The chunked body has no total until its end: the stack bar stays idle
+    // meanwhile, and the total bar keeps its size.
+    const QList<Bars> chunks = transfers.at(3);
+    QVERIFY(chunks.size() > 1);
+    for (qsizetype k = 0; k + 1 < chunks.size(); ++k) {
+        QCOMPARE(chunks.at(k).task, QStringLiteral("download"));
+        QCOMPARE(chunks.at(k).total, 0);
+        QCOMPARE(chunks.at(k).stackSteps, 0);
+        QCOMPARE(chunks.at(k).jobSteps, 2 * url);
+    }
+    QCOMPARE(chunks.last().done, secondSize);
+    QCOMPARE(chunks.last().total, secondSize);
+    QCOMPARE(chunks.last().stackValue, secondSize);
+    QCOMPARE(chunks.last().jobSteps, 2 * url);
+
+    QVERIFY(idle(m_win->jobProgress));
+    QVERIFY(idle(m_win->stackProgress));
+
+    // The run's channel keeps its bar and its report: a later request moves the bar.
+    m_win->bars.clear();
+    m_win->checkVersion();
+    QTRY_VERIFY(!m_win->bars.isEmpty() && m_win->allIdle());
+    const int version = int(qstrlen("Zelva 3-D 1.7"));
+    QCOMPARE(m_win->bars.last().stackSteps, version);
+    QCOMPARE(m_win->bars.last().stackValue, version);
+    QCOMPARE(m_win->avgStackBytes, version);
+}
+
+void TestDownloads::cancelStopsTheTransfer()
+{
+    QVERIFY(start());
+    m_service.sendSlowly(QStringLiteral("/stacks/*"), 100, 50);
+    select({ 0, 1 });
+    m_win->dloadselectedButton->click();
+    QTRY_VERIFY(!m_win->bars.isEmpty() && m_win->bars.last().task == QLatin1String("download")
+        && m_win->bars.last().done > 0);
+    const int stepsBefore = m_win->steps.size();
+
+    m_win->canceltransButton->click();
+
+    QVERIFY(m_win->connections.isEmpty());
+    QVERIFY(!m_win->newConnection);
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadJobs.size(), 2);
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Job Cancelled."));
+    QCOMPARE(m_win->doneCount, 0);
+    QCOMPARE(m_win->lastDoneCount, 0);
+    QCOMPARE(m_win->avgStackBytes, 0);
+    QVERIFY(idle(m_win->jobProgress));
+    QVERIFY(idle(m_win->stackProgress));
+    QCOMPARE(filesUnder(stacksFolder()), QStringList());
+
+    // The next press starts a new run on a new channel; the cancelled
+    // transfer never reports.
+    m_service.clearRules();
+    select({ 2 });
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->connections.size(), 1);
+    WAIT_FOR_RUN_END();
+    QCOMPARE(m_win->steps.size(), stepsBefore + 2);
+    QCOMPARE(m_win->steps.at(stepsBefore).task, QStringLiteral("get stack path"));
+    QCOMPARE(filesUnder(stacksFolder()), QStringList { serverRows.at(2) });
+    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J1 case", "  R7 1500 2000" }));
+}
+
+void TestDownloads::failedRequestHaltsTheRun_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("stack path refused") << "/cgi-bin/tallex" << 500 << -1 << 1;
+    QTest::newRow("stack file missing") << "/stacks/*" << 404 << -1 << 2;
+    QTest::newRow("stack file cut short") << "/stacks/*" << 0 << 100 << 2;
+}
+
+void TestDownloads::failedRequestHaltsTheRun()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, status);
+    QFETCH(int, cut);
+    QFETCH(int, requests);
+
+    const QByteArray localJobs("*J0\nR1 1 1\n;");
+    QVERIFY(start(localJobs, { "R1 1 1" }));
+    if (status > 0)
+        m_service.failWithStatus(pattern, status);
+    else
+        m_service.cutAfter(pattern, cut);
+    select({ 0, 1 });
+    m_win->dloadselectedButton->click();
+    QTRY_COMPARE(m_win->connected, 0);
+    QTRY_VERIFY(m_win->allIdle());
+
+    QCOMPARE(m_service.requestLines().size(), requests);
+    QCOMPARE(m_win->statusLabel->text(),
+        QStringLiteral("Connection to ") + m_service.host() + QStringLiteral(" failed!"));
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(m_win->downloadQueue, QVector<QString>({ serverRows.at(1), serverRows.at(0) }));
+    QCOMPARE(filesUnder(stacksFolder()), QStringList { "R1 1 1" });
+    QCOMPARE(readAll(localJobsPath()), localJobs);
+    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J0", "  R1 1 1" }));
+
+    // Halted: a further press queues but does not resume the run.
+    m_service.clearRules();
+    select({ 2 });
+    m_win->dloadselectedButton->click();
+    QVERIFY(m_win->allIdle());
+    QCOMPARE(m_win->downloadQueue.size(), 3);
+    m_win->canceltransButton->click();
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Job Cancelled."));
+    QCOMPARE(m_service.requestLines().size(), requests);
+}
+
+void TestDownloads::stackLineOutsideTheFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("parent folder") << "../outside 1 2";
+    QTest::newRow("two folders up") << "../../outside 1 2";
+    QTest::newRow("the parent itself") << "..";
+    QTest::newRow("absolute path") << "/tmp/zelva-outside 1 2";
+}
+
+void TestDownloads::stackLineOutsideTheFolderIsRefused()
+{
+    QFETCH(QString, line);
+
+    QVERIFY(start());
+    m_win->serverstackBox->insertItem(0, line);
+    select({ 0, 1 });
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->remaining.first(), QStringLiteral("1 stack remaining..."));
+    WAIT_FOR_RUN_END();
+
+    // Only the sound stack is asked for and stored; nothing lands elsewhere.
+    QCOMPARE(m_service.requestLines(),
+        QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)) }));
+    QCOMPARE(filesUnder(m_home.path()),
+        QStringList({ ".config/Zelva/Zelva 3-D.ini", ".localjobs", ".veloriaprefs",
+            "location/stacks/R7 1000 2000" }));
+    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J1 case", "  R7 1000 2000" }));
+}
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
