@@ -1,0 +1,34 @@
+#include "versioncheck.h"
+
+namespace VersionCheck {
+
+QString ownCaption()
+{
+    return QStringLiteral("Zelva 3-D 1.7");
+}
+
+QString requestPath()
+{
+    return QStringLiteral("/cgi-bin/vorsk?f=zelvaversion");
+}
+
+std::optional<QString> newerVersion(const QString &mine, const QString &reply)
+{
+    const QString theirs = reply.simplified();
+    // QString's ordering is by UTF-16 values with a prefix sorting first; the
+    // reply is Latin-1, so that is the order of its characters.
+    if (mine.simplified() < theirs)
+        return theirs;
+    return std::nullopt;
+}
+
+QString offerText(const QString &theirs)
+{
+    return QStringLiteral("The newer version ") + theirs
+        + QStringLiteral(" is available to download at Pallix website.\n"
+                         "The old versions are not guaranteed to still work properly. "
+                         "Do you want to\n"
+                         "download the latest version?");
+}
+
+} // namespace VersionCheck
