@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLocale>
+#include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -72,12 +74,26 @@ private:
     bool placeStacks(const QStringList &stackFiles, const QByteArray &jobsFile);
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // The settings folder, fixed for the run: the program keeps reading its
+    // settings where it first found them.
+    QTemporaryDir m_config;
+    // Takes connections and never answers them.
+    QTcpServer m_silent;
 };
 
 void TestLocalStacks::initTestCase()
 {
     // Collation, not character codes, orders the list: "a" before "B".
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The version request at start-up stays open, so no reply touches the
+    // status line.
+    QVERIFY(m_config.isValid());
+    QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"))
+        .setValue(QStringLiteral("server/defaultHost"),
+            QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()));
 }
 
 void TestLocalStacks::init()
@@ -85,7 +101,6 @@ void TestLocalStacks::init()
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     qputenv("HOME", QFile::encodeName(m_home->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral(".config"))));
 }
 
 void TestLocalStacks::cleanup()

@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -163,7 +164,6 @@ QString textOf(QWidget *widget)
 }
 
 const QString helvetica = QStringLiteral("Helvetica [Adobe]");
-const char *const defaultHost = "127.0.0.1:9";
 
 } // namespace
 
@@ -202,6 +202,9 @@ private slots:
 
 private:
     QTemporaryDir m_home;
+    // Takes connections and never answers them.
+    QTcpServer m_silent;
+    QString m_defaultHost;
     RecordingWin *m_win = nullptr;
 };
 
@@ -212,10 +215,13 @@ void TestVeloriaWin::initTestCase()
     qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("ZELVA_LIST_PASSWORD", "list-pw");
     {
-        // A closed port: the version request at start-up fails at once.
+        // The version request at start-up stays open, so no reply touches
+        // the status line.
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+        m_defaultHost = QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort());
         QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
             QStringLiteral("Zelva 3-D"));
-        ini.setValue(QStringLiteral("server/defaultHost"), QLatin1String(defaultHost));
+        ini.setValue(QStringLiteral("server/defaultHost"), m_defaultHost);
         ini.sync();
     }
     // A stored stacks location, so no folder dialog asks at start-up.
@@ -286,7 +292,7 @@ void TestVeloriaWin::childrenOfTheForm_data()
     row("listallCheck", "QCheckBox", tab, {142, 48, 148, 18}, "Show Only My Jobs");
     row("rxtcheck", "QCheckBox", tab, {297, 15, 100, 18}, "Link to RXT");
     row("textLabel1", "QLabel", tab, {13, 13, 40, 22}, "Server");
-    row("serverEdit", "QLineEdit", tab, {56, 13, 240, 22}, defaultHost);
+    row("serverEdit", "QLineEdit", tab, {56, 13, 240, 22}, m_defaultHost);
     row("joblistView", "QTreeWidget", tab, {12, 132, 190, 300}, "");
     row("textLabel1_2", "QLabel", tab, {208, 103, 189, 20}, "Stacks (Server-side)", -1);
     row("textLabel2_2", "QLabel", tab, {14, 469, 90, 22}, "Total Progress");
