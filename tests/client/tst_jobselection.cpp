@@ -45,6 +45,7 @@ private slots:
     void stackListReplyShapes();
     void linkToRxt_data();
     void linkToRxt();
+    void repliesReadTheJobClickedLast();
     void clickOnEmptySpaceOnlyTurnsOffStackLocation();
     void failedRequestRunsNoBranch_data();
     void failedRequestRunsNoBranch();
@@ -289,6 +290,30 @@ void TestJobSelection::linkToRxt()
     QCOMPARE(win->statusLabel->text(),
         "Connected to " + (onAtReply ? corvane : QString()) + "40x image library.");
     QCOMPARE(opened, pages);
+}
+
+void TestJobSelection::repliesReadTheJobClickedLast()
+{
+    QVERIFY(service.put(QStringLiteral("jobs/J2/stacks.txt"), "R2 5 6\n"));
+    QVERIFY(service.put(QStringLiteral("jobs/J2/scope.txt"), "zeiss\n"));
+    // The first job's list arrives after the second's.
+    service.delay(QStringLiteral("/cgi-bin/tallex?f=jl&j=J1"), 1000);
+    clickJob(QStringLiteral("J1"), QStringLiteral("1"));
+    clickJob(QStringLiteral("J2"), QStringLiteral("1"));
+    QCOMPARE(win->selectedJob, QStringLiteral("J2"));
+
+    QTRY_COMPARE(requestsOfPool().size(), 4);
+    QTRY_VERIFY(poolIsIdle(*win));
+    // The two clicks travel on two connections, so the log may hold them either way round.
+    QStringList requests = requestsOfPool();
+    requests.sort();
+    QCOMPARE(requests,
+        QStringList({ "/cgi-bin/tallex?f=jl&j=J1", "/cgi-bin/tallex?f=jl&j=J2",
+            "/cgi-bin/tallex?f=jla&j=J2", "/cgi-bin/tallex?f=jla&j=J2" }));
+    QCOMPARE(win->serverstackBox->count(), 2);
+    QCOMPARE(win->serverstackBox->item(0)->text(), QStringLiteral("R1 100 200"));
+    QCOMPARE(win->currentSlide, QStringLiteral("R1"));
+    QCOMPARE(win->scope, QStringLiteral("zeiss"));
 }
 
 void TestJobSelection::clickOnEmptySpaceOnlyTurnsOffStackLocation()
