@@ -62,10 +62,15 @@ void VeloriaStack::paintEvent(QPaintEvent *e)
     }
     refreshDisplay();
     const QImage &display = displayPixmaps[currentIndex];
-    if (display.size() == size())
+    // Pixel for pixel, the box drawn on the widget covers what it would cover
+    // drawn on the buffer; a scaled buffer needs it drawn on before scaling.
+    if (display.size() == size() && devicePixelRatioF() == 1.0) {
         p.drawImage(QPoint(0, 0), display);
-    else
-        p.drawImage(rect(), display);
+        if (cboxShown == 1)
+            drawCBox(p);
+    } else {
+        p.drawImage(rect(), withCBox(display));
+    }
     if (!strokeTrace.isEmpty()) {
         p.setPen(QPen());
         p.drawLines(strokeTrace);

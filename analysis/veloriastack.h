@@ -20,8 +20,10 @@ class QPainter;
  *
  * Holds the processed images of one stack with one mark layer and one cached
  * display buffer per image, all QImage in Format_RGB32. A display buffer is the
- * image with the OR of the mark layers of its depth window and the counting box
- * on top; it is rebuilt only when its dirty flag is set. Mouse strokes on the
+ * image with the OR of the mark layers of its depth window on top (it shares the
+ * image's pixels while there are none); it is rebuilt only when its dirty flag
+ * is set. The counting box is drawn over the buffer whenever it is painted, so
+ * it is never part of a buffer, a layer or an image. Mouse strokes on the
  * current image become marks; closed strokes are measured by areaFinder.
  *
  * The analysis window and the main window read and write many of the fields
@@ -120,6 +122,7 @@ private:
     void setAllDirty();
     QImage blankLayer();
     void refreshDisplay();
+    QImage withCBox(const QImage &display);
     void orLayersInto(QImage &target, int depth) const;
     void drawLineOnLayer(const QColor &color, const QLine &line);
     void drawLabelOnLayer(const QColor &color, const QPoint &baseline, const QString &label);

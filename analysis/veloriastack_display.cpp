@@ -12,17 +12,25 @@ void VeloriaStack::refreshDisplay()
     if (!hasCurrentImage() || !dirty[currentIndex])
         return;
     QImage &display = displayPixmaps[currentIndex];
-    // Shares the image's pixels until something is drawn on top.
+    // Shares the image's pixels until marks are drawn on top. The counting box
+    // is drawn over the buffer by paintEvent(), so an image
+    // without marks costs no copy of its own.
     display = images[currentIndex].convertToFormat(QImage::Format_RGB32);
     // ORing the layers one by one onto the image gives the same pixels as ORing
     // their mask onto it, without building the mask.
     if (marksWithin[currentIndex] || hasMarksWithin(depthOfField))
         orLayersInto(display, depthOfField);
-    if (cboxShown == 1) {
-        QPainter p(&display);
-        drawCBox(p);
-    }
     dirty[currentIndex] = false;
+}
+
+QImage VeloriaStack::withCBox(const QImage &display)
+{
+    if (cboxShown != 1)
+        return display;
+    QImage composed = display.copy();
+    QPainter p(&composed);
+    drawCBox(p);
+    return composed;
 }
 
 void VeloriaStack::orLayersInto(QImage &target, int depth) const

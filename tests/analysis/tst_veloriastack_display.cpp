@@ -1,5 +1,7 @@
 #include "veloriastack_testhost.h"
 
+#include <QPainter>
+
 namespace {
 
 const QRgb black = qRgb(0, 0, 0);
@@ -35,6 +37,8 @@ private slots:
     void cleanImageNotRebuilt();
     void dirtyFlagsWhereSet();
     void widgetShowsDisplayBuffer();
+    void widgetShowsBoxAsIfDrawnOnBuffer_data();
+    void widgetShowsBoxAsIfDrawnOnBuffer();
     void emptyStackIgnoresEverything();
 
 private:
@@ -197,7 +201,7 @@ void TestVeloriaStackDisplay::countingBoxEdges()
     stack->clearStack(); // shows the box
     addUniformImages(*stack, 1, black);
     stack->resizeCBox(side);
-    const QImage shown = stack->displayPixmaps.at(0);
+    const QImage shown = shownBy(stack);
     const int right = left + side;
     const int bottom = top + side;
 
@@ -218,6 +222,7 @@ void TestVeloriaStackDisplay::countingBoxEdges()
     // The box is never part of the image or its layer.
     QCOMPARE(pixelAt(stack->images.at(0), left, top), black);
     QCOMPARE(pixelAt(stack->markLayers.at(0), left, top), black);
+    QCOMPARE(pixelAt(stack->displayPixmaps.at(0), left, top), black);
 }
 
 void TestVeloriaStackDisplay::countingBoxHiddenKeepsMarks()
@@ -226,7 +231,7 @@ void TestVeloriaStackDisplay::countingBoxHiddenKeepsMarks()
     addUniformImages(*stack, 3, black);
     markImage(stack, 1, QPoint(300, 240));
     QVERIFY(stack->displayImage(0));
-    QCOMPARE(pixelAt(stack->displayPixmaps.at(0), 245, 200), red);
+    QCOMPARE(pixelAt(shownBy(stack), 245, 200), red);
 
     stack->setCBoxState(false);
 
@@ -234,16 +239,16 @@ void TestVeloriaStackDisplay::countingBoxHiddenKeepsMarks()
     QCOMPARE(stack->dirty, QList<bool>({ false, true, true }));
     for (int i : { 0, 1, 2 }) {
         QVERIFY(stack->displayImage(i));
-        QCOMPARE(pixelAt(stack->displayPixmaps.at(i), 245, 200), black);
+        QCOMPARE(pixelAt(shownBy(stack), 245, 200), black);
         QCOMPARE(pixelAt(stack->displayPixmaps.at(i), 300, 240), white);
     }
 }
 
 void TestVeloriaStackDisplay::cleanImageNotRebuilt()
 {
-    stack->clearStack(); // the box detaches every rebuilt buffer from its image
     addUniformImages(*stack, 2, grey);
-    QVERIFY(stack->displayImage(0));
+    // A mark detaches every rebuilt buffer of its window from its image.
+    markImage(stack, 0, QPoint(40, 40));
     const qint64 built = stack->displayPixmaps.at(0).cacheKey();
 
     QVERIFY(stack->displayImage(1));
@@ -280,11 +285,40 @@ void TestVeloriaStackDisplay::widgetShowsDisplayBuffer()
     stack->clearStack();
     addUniformImages(*stack, 1, grey);
     markImage(stack, 0, QPoint(100, 100));
-    const QImage seen = stack->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage seen = shownBy(stack);
     QCOMPARE(seen.size(), QSize(640, 480));
     QCOMPARE(pixelAt(seen, 100, 100), white);
     QCOMPARE(pixelAt(seen, 245, 165), red);
     QCOMPARE(pixelAt(seen, 400, 400), grey);
+}
+
+void TestVeloriaStackDisplay::widgetShowsBoxAsIfDrawnOnBuffer_data()
+{
+    QTest::addColumn<QSize>("widgetSize");
+    QTest::newRow("image size") << QSize(640, 480);
+    QTest::newRow("scaled") << QSize(320, 240);
+}
+
+void TestVeloriaStackDisplay::widgetShowsBoxAsIfDrawnOnBuffer()
+{
+    QFETCH(QSize, widgetSize);
+
+    stack->clearStack();
+    stack->resize(widgetSize);
+    addUniformImages(*stack, 1, grey);
+    markImage(stack, 0, QPoint(250, 200));
+    QImage boxed = stack->displayPixmaps.at(0).copy();
+    {
+        QPainter p(&boxed);
+        stack->drawCBox(p);
+    }
+    QImage expected(widgetSize, QImage::Format_RGB32);
+    {
+        QPainter p(&expected);
+        p.drawImage(QRect(QPoint(0, 0), widgetSize), boxed);
+    }
+
+    QCOMPARE(shownBy(stack), expected);
 }
 
 void TestVeloriaStackDisplay::emptyStackIgnoresEverything()

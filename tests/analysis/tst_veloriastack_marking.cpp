@@ -288,7 +288,7 @@ void TestVeloriaStackMarking::countingBoxClick()
         QCOMPARE(stack->dirty, QList<bool>({ true, false, true }));
         QCOMPARE(pixelAt(stack->markLayers.at(0), 30, 30), black);
         // The box stands at its new place: left edge at 25, top edge at 45.
-        const QImage &shown = stack->displayPixmaps.at(1);
+        const QImage shown = shownBy(stack);
         QCOMPARE(pixelAt(shown, 25, 100), qRgb(255, 0, 0));
         QCOMPARE(pixelAt(shown, 26, 45), qRgb(0, 255, 0));
         QCOMPARE(pixelAt(shown, 245, 100), grey);

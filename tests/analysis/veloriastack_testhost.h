@@ -71,3 +71,9 @@ inline QRgb pixelAt(const QImage &image, int x, int y)
 {
     return image.pixel(x, y) | 0xff000000u;
 }
+
+// What the widget shows: its display buffer with the counting box on top.
+inline QImage shownBy(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
