@@ -2,6 +2,7 @@
 // real loopback HTTP against the stand-in service; the user answers the offer
 // as it appears.
 
+#include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "myhttp.h"
 #include "serverurl.h"
@@ -10,8 +11,6 @@
 #include "veloriawin.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -43,14 +42,7 @@ void setDefaultHost(const QString &host)
 
 // Every request the window has sent is over and its reply dispatched: the
 // dispatcher runs inside the channel's end signal, offer box included.
-bool settled(VeloriaWin &window)
-{
-    for (MyHTTP *channel : std::as_const(window.connections)) {
-        if (channel->busy())
-            return false;
-    }
-    return !window.connections.isEmpty();
-}
+using MainWindowTest::poolIsIdle;
 
 } // namespace
 
@@ -80,17 +72,10 @@ private:
 
 void TestVersionCheck::initTestCase()
 {
-    QVERIFY(home.isValid());
     QVERIFY(service.isRunning());
-    // A home of the test's own with the stacks location already chosen, so
-    // the only dialog a window can open is the offer.
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
-    prefs.close();
+    // The stacks location is already chosen, so the only dialog a window can
+    // open is the offer.
+    QVERIFY(MainWindowTest::prepareHome(home, service.host(), QByteArray()));
     // No browser is ever started: pages are only recorded.
     UrlLauncher::setLauncher([this](const QString &url) { opened << url; });
 }
@@ -113,7 +98,7 @@ void TestVersionCheck::cleanup()
 void TestVersionCheck::requestGoesToTheTypedServer()
 {
     VeloriaWin window;
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
     QCOMPARE(service.requestLines(),
         QStringList { QStringLiteral("GET ") + versionTarget + QStringLiteral(" HTTP/1.1") });
     QCOMPARE(window.connections.at(0)->task, QStringLiteral("version"));
@@ -124,7 +109,7 @@ void TestVersionCheck::requestGoesToTheTypedServer()
     window.serverEdit->setText(other.host());
     window.checkVersion();
     QCOMPARE(window.connections.at(0)->url, QUrl(other.url(versionTarget)));
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
     QCOMPARE(other.requestTargets(), QStringList { versionTarget });
     QCOMPARE(service.requestTargets(), QStringList { versionTarget });
     QCOMPARE(window.connections.size(), 1);
@@ -167,7 +152,7 @@ void TestVersionCheck::replyDecidesTheOffer()
     QVERIFY(service.put(QStringLiteral("version.txt"), reply));
     std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::pressing(QStringLiteral("No, thanks")));
     VeloriaWin window;
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
     QCOMPARE(window.connected, 1);
 
     QCOMPARE(answerer->answered(), !offered.isNull());
@@ -224,7 +209,7 @@ void TestVersionCheck::offerAnswers()
         if (stillOpen)
             ModalAnswerer::pressButton(dialog, QStringLiteral("No, thanks"));
     });
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
 
     QVERIFY(answerer.answered());
     QCOMPARE(answerer.seen().caption, QStringLiteral("New Version Available"));
@@ -278,7 +263,7 @@ void TestVersionCheck::failedRequestShowsNoOffer()
     }
     std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::pressing(QStringLiteral("No, thanks")));
     VeloriaWin window;
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
 
     QVERIFY(!answerer->answered());
     QCOMPARE(window.connected, 0);
@@ -292,7 +277,7 @@ void TestVersionCheck::failedRequestShowsNoOffer()
 void TestVersionCheck::helpOpensTutorialOnDefaultHost()
 {
     VeloriaWin window;
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
     service.clearLog();
     window.serverEdit->setText(QStringLiteral("typed.example.org"));
     window.show();
@@ -316,7 +301,7 @@ void TestVersionCheck::fileTimeReplyChangesNothing()
     QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.8"));
     std::unique_ptr<ModalAnswerer> first(ModalAnswerer::pressing(QStringLiteral("No, thanks")));
     VeloriaWin window;
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
     QVERIFY(first->answered());
     window.statusLabel->setText(QStringLiteral("status before"));
 
@@ -325,7 +310,7 @@ void TestVersionCheck::fileTimeReplyChangesNothing()
     window.connections.at(i)->setTask(QStringLiteral("get file time"));
     window.connections.at(i)->setHost(service.url(versionTarget));
     window.connections.at(i)->get();
-    QTRY_VERIFY(settled(window));
+    QTRY_VERIFY(poolIsIdle(window));
 
     QVERIFY(!second->answered());
     QCOMPARE(window.statusLabel->text(), QStringLiteral("status before"));
