@@ -11,13 +11,8 @@ constexpr int levels = 256;
 // that a few stray pixels do not flatten the stretch.
 constexpr int wellPopulated = 50;
 
-using Histogram = std::array<int, levels>;
+using Histogram = LevelHistogram;
 using Lookup = std::array<quint32, levels>;
-
-struct Stretch {
-    int lo = 0;
-    int range = 1;
-};
 
 enum Component { Red, Green, Blue };
 
@@ -49,27 +44,6 @@ std::array<Histogram, 3> histograms(const QImage &image)
             for (int level = 0; level < levels; ++level)
                 total[c][level] += partial[lane][c][level];
     return total;
-}
-
-Stretch stretchFor(const Histogram &histogram)
-{
-    // Level 0 never sets the low bound; a missing bound is 0.
-    int lo = 0;
-    for (int level = 1; level < levels; ++level) {
-        if (histogram[level] > wellPopulated) {
-            lo = level;
-            break;
-        }
-    }
-    int hi = 0;
-    for (int level = levels - 1; level >= 0; --level) {
-        if (histogram[level] > wellPopulated) {
-            hi = level;
-            break;
-        }
-    }
-    const int range = hi - lo;
-    return { lo, range == 0 ? 1 : range };
 }
 
 // The component whose value the channel setting puts into `component`.
@@ -122,11 +96,11 @@ int clampLevel(int value)
 
 // The value that every step after the histograms makes of the source level
 // of one output component.
-int outputLevel(int level, int component, const DisplaySettings &s, const Stretch &stretch)
+int outputLevel(int level, int component, const DisplaySettings &s, const StretchBounds &stretch)
 {
     int value = level;
     if (s.contrast == 1)
-        value = (value - stretch.lo) * 255 / stretch.range;
+        value = stretch.stretched(value);
     value = s.brightness != 100 ? brightened(value, s.brightness) : clampLevel(value);
     if (filterDims(s.filter, component))
         value = int(value * 0.8);
@@ -143,7 +117,7 @@ int shiftOf(int component)
 // Each output component depends on one source level only, so a pixel becomes
 // three table look-ups: table c holds, for a level of input component c, the
 // output components taken from it, already in place.
-std::array<Lookup, 3> lookups(const DisplaySettings &s, const std::array<Stretch, 3> &stretch)
+std::array<Lookup, 3> lookups(const DisplaySettings &s, const std::array<StretchBounds, 3> &stretch)
 {
     std::array<Lookup, 3> tables {};
     for (int component = Red; component <= Blue; ++component) {
@@ -179,6 +153,25 @@ void rewrite(QImage &image, const std::array<Lookup, 3> &lookup)
 
 } // namespace
 
+StretchBounds stretchBounds(const LevelHistogram &histogram)
+{
+    StretchBounds bounds;
+    for (int level = 1; level < levels; ++level) {
+        if (histogram[level] > wellPopulated) {
+            bounds.low = level;
+            break;
+        }
+    }
+    for (int level = levels - 1; level >= 0; --level) {
+        if (histogram[level] > wellPopulated) {
+            bounds.high = level;
+            break;
+        }
+    }
+    bounds.range = bounds.high == bounds.low ? 1 : bounds.high - bounds.low;
+    return bounds;
+}
+
 void processImage(QImage &image, const DisplaySettings &settings)
 {
     if (settings.neutral() || image.isNull())
@@ -186,11 +179,11 @@ void processImage(QImage &image, const DisplaySettings &settings)
     if (image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
 
-    std::array<Stretch, 3> stretch {};
+    std::array<StretchBounds, 3> stretch {};
     if (settings.contrast == 1) {
         const auto counts = histograms(image);
         for (int c = 0; c < 3; ++c)
-            stretch[c] = stretchFor(counts[c]);
+            stretch[c] = stretchBounds(counts[c]);
     }
 
     rewrite(image, lookups(settings, stretch));

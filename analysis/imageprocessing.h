@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 class QImage;
 
 // The five display settings of the stack widget, always handed around in this
@@ -27,3 +29,23 @@ struct DisplaySettings {
  * included, stay as they were; otherwise every pixel is written with alpha 255.
  */
 void processImage(QImage &image, const DisplaySettings &settings);
+
+/** Pixel counts of one colour component, by level. */
+using LevelHistogram = std::array<int, 256>;
+
+/** Where the automatic contrast stretch of one colour component starts and ends. */
+struct StretchBounds {
+    int low = 0;
+    int high = 0;
+    int range = 1; // high - low, or 1 where they are equal
+
+    /** level stretched from low..high to 0..255, truncated, not yet clamped. */
+    int stretched(int level) const { return (level - low) * 255 / range; }
+};
+
+/**
+ * A level bounds the stretch only when more than 50 pixels carry it; level 0
+ * never sets the low bound, and a bound without such a level is 0. The stack
+ * widget and the neighbour tiles stretch by this same rule.
+ */
+StretchBounds stretchBounds(const LevelHistogram &histogram);

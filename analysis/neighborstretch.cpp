@@ -8,12 +8,10 @@ namespace NeighborStretch {
 
 namespace {
 
-constexpr int wellPopulated = 50;
-
 int stretched(int value, const Bounds &bounds)
 {
     // Integer division truncates toward zero before the clamp.
-    return std::clamp((value - bounds.low) * 255 / bounds.range, 0, 255);
+    return std::clamp(bounds.stretched(value), 0, 255);
 }
 
 } // namespace
@@ -30,25 +28,6 @@ std::array<Histogram, 3> histograms(const QImage &image)
         }
     }
     return result;
-}
-
-Bounds boundsOf(const Histogram &histogram)
-{
-    Bounds bounds;
-    for (int level = 1; level < 256; ++level) {
-        if (histogram[level] > wellPopulated) {
-            bounds.low = level;
-            break;
-        }
-    }
-    for (int level = 255; level >= 0; --level) {
-        if (histogram[level] > wellPopulated) {
-            bounds.high = level;
-            break;
-        }
-    }
-    bounds.range = bounds.high == bounds.low ? 1 : bounds.high - bounds.low;
-    return bounds;
 }
 
 void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds &blue,

@@ -29,9 +29,9 @@ void StackNeighborView::setImage(QImage &image)
 {
     sourceImage = image.copy();
     const auto histograms = NeighborStretch::histograms(sourceImage);
-    const NeighborStretch::Bounds red = NeighborStretch::boundsOf(histograms[0]);
-    const NeighborStretch::Bounds green = NeighborStretch::boundsOf(histograms[1]);
-    const NeighborStretch::Bounds blue = NeighborStretch::boundsOf(histograms[2]);
+    const StretchBounds red = stretchBounds(histograms[0]);
+    const StretchBounds green = stretchBounds(histograms[1]);
+    const StretchBounds blue = stretchBounds(histograms[2]);
     lowR = red.low;
     highR = red.high;
     rangeR = red.range;

@@ -73,6 +73,8 @@ private slots:
     void contrastStretch();
     void greyJpegIsProcessedAsRgb();
     void nullImageStaysNull();
+    void stretchBoundsRule_data();
+    void stretchBoundsRule();
 };
 
 void TestImageProcessing::neutralLeavesWordsAndFormat()
@@ -302,6 +304,39 @@ void TestImageProcessing::nullImageStaysNull()
     QImage image;
     processImage(image, DisplaySettings { 50, 1, 1, 1, 1 });
     QVERIFY(image.isNull());
+}
+
+using LevelCounts = QList<QPair<int, int>>; // level, pixels
+
+void TestImageProcessing::stretchBoundsRule_data()
+{
+    QTest::addColumn<LevelCounts>("counts");
+    QTest::addColumn<QList<int>>("bounds"); // low, high, range
+
+    QTest::newRow("empty") << LevelCounts {} << QList<int> { 0, 0, 1 };
+    QTest::newRow("50 pixels are too few")
+        << LevelCounts { { 10, 50 }, { 200, 50 } } << QList<int> { 0, 0, 1 };
+    QTest::newRow("51 pixels bound")
+        << LevelCounts { { 10, 51 }, { 200, 51 } } << QList<int> { 10, 200, 190 };
+    QTest::newRow("level 0 is never the low bound")
+        << LevelCounts { { 0, 1000 }, { 5, 100 } } << QList<int> { 5, 5, 1 };
+    QTest::newRow("level 0 alone is the high bound")
+        << LevelCounts { { 0, 1000 } } << QList<int> { 0, 0, 1 };
+    QTest::newRow("full range") << LevelCounts { { 1, 60 }, { 255, 60 } }
+                                << QList<int> { 1, 255, 254 };
+}
+
+void TestImageProcessing::stretchBoundsRule()
+{
+    QFETCH(LevelCounts, counts);
+    QFETCH(QList<int>, bounds);
+
+    LevelHistogram histogram {};
+    for (const auto &[level, pixels] : counts)
+        histogram[level] = pixels;
+    const StretchBounds actual = stretchBounds(histogram);
+
+    QCOMPARE(QList<int>({ actual.low, actual.high, actual.range }), bounds);
 }
 
 QTEST_GUILESS_MAIN(TestImageProcessing)
