@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -49,6 +51,7 @@ class TestInfoPanel : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -79,14 +82,31 @@ private:
     static void analyze(VeloriaWin &win, const QString &stack);
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // The settings folder, fixed for the run: the program keeps reading its
+    // settings where it first found them.
+    QTemporaryDir m_config;
+    // Takes connections and never answers them.
+    QTcpServer m_silent;
 };
+
+void TestInfoPanel::initTestCase()
+{
+    // The version request at start-up stays open, so no reply touches the
+    // status line.
+    QVERIFY(m_config.isValid());
+    QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
+        QStringLiteral("Zelva 3-D"))
+        .setValue(QStringLiteral("server/defaultHost"),
+            QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()));
+}
 
 void TestInfoPanel::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     qputenv("HOME", QFile::encodeName(m_home->path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home->filePath(QStringLiteral(".config"))));
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("stacks")));
 }
 
