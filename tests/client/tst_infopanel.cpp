@@ -154,6 +154,8 @@ void TestInfoPanel::selectingAStackShowsItsHeader()
     auto win = start("*Job\nR77 1 2\n;");
     QVERIFY(win);
     const QString status = win->statusLabel->text();
+    // As after a reply: before any, a stack pick reconnects and says so.
+    win->connected = 1;
 
     select(*win, "R77 1 2");
 
