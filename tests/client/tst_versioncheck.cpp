@@ -11,13 +11,17 @@
 #include "veloriawin.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -63,6 +67,7 @@ private slots:
     void failedRequestShowsNoOffer();
     void helpOpensTutorialOnDefaultHost();
     void fileTimeReplyChangesNothing();
+    void offerOverTheFirstStartFolderDialog();
 
 private:
     QTemporaryDir home;
@@ -316,6 +321,45 @@ void TestVersionCheck::fileTimeReplyChangesNothing()
     QCOMPARE(window.statusLabel->text(), QStringLiteral("status before"));
     QCOMPARE(window.connections.at(i)->task, QStringLiteral("get file time"));
     QCOMPARE(opened, QStringList());
+}
+
+void TestVersionCheck::offerOverTheFirstStartFolderDialog()
+{
+    // A first start: the folder dialog asks while the version reply arrives.
+    QVERIFY(QFile::remove(home.filePath(QStringLiteral(".veloriaprefs"))));
+    QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.8"));
+
+    // The user answers the offer first and then the folder dialog beneath it.
+    QStringList seen;
+    int polls = 0;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, this, [&] {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top || !top->isVisible())
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(top)) {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const bool overFolder = std::any_of(windows.begin(), windows.end(),
+                [](QWidget *w) { return qobject_cast<QFileDialog *>(w) && w->isVisible(); });
+            seen << (overFolder ? QStringLiteral("offer over folder") : QStringLiteral("offer"));
+            ModalAnswerer::pressButton(box, QStringLiteral("No, thanks"));
+        } else if (auto *folder = qobject_cast<QFileDialog *>(top)) {
+            // Waits for the offer, but never for ever.
+            if (!seen.isEmpty() || ++polls > 500) {
+                seen << QStringLiteral("folder");
+                folder->reject();
+            }
+        }
+    });
+    user.start();
+    VeloriaWin window;
+    user.stop();
+
+    QCOMPARE(seen, QStringList({ "offer over folder", "folder" }));
+    QCOMPARE(opened, QStringList());
+    QCOMPARE(window.stacksDir.absolutePath(), home.filePath(QStringLiteral("stacks")));
+    QVERIFY(MainWindowTest::prepareHome(home, service.host(), QByteArray()));
 }
 
 QTEST_MAIN(TestVersionCheck)
