@@ -67,4 +67,29 @@ void enableStackLocation(VeloriaWin &window)
     window.distriCheck->setChecked(true);
 }
 
+QStringList localListLines(const VeloriaWin &window)
+{
+    QStringList lines;
+    const QTreeWidget *view = window.clientstackListView;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *job = view->topLevelItem(i);
+        lines << job->text(0);
+        for (int j = 0; j < job->childCount(); ++j)
+            lines << QStringLiteral("  ") + job->child(j)->text(0);
+    }
+    return lines;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace MainWindowTest

@@ -37,4 +37,12 @@ QStringList scriptTargets(const StandinService &service);
 //! "Show Stack Location" usable and on, as a stack pick leaves it, without drawing it.
 void enableStackLocation(VeloriaWin &window);
 
+//! The local list as the user sees it: each job, then its stacks indented by two spaces.
+QStringList localListLines(const VeloriaWin &window);
+
+//! The whole file at \a path, or "<unreadable>".
+QByteArray readFile(const QString &path);
+//! Replaces the file at \a path with \a bytes; false when not all were written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
 } // namespace MainWindowTest
