@@ -3,6 +3,7 @@
 // in the stacks folder, the local list and the local jobs file, both progress
 // bars, cancelling and failed requests.
 
+#include "mainwindowtest.h"
 #include "myhttp.h"
 #include "progresssteps.h"
 #include "stackfilewriter.h"
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProgressBar>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -25,18 +25,6 @@ namespace {
 const QStringList serverRows
     = { "R7 1000 2000", "R7 1000 2500", "R7 1500 2000", "R7 1500 2500", "R7 2000 2000" };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Every file under root, hidden ones included, relative to root.
 QStringList filesUnder(const QString &root)
 {
@@ -46,19 +34,6 @@ QStringList filesUnder(const QString &root)
         files << QDir(root).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-// The local list as the user sees it: job names, each stack indented below its job.
-QStringList shownList(const QTreeWidget *view)
-{
-    QStringList lines;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *job = view->topLevelItem(i);
-        lines << job->text(0);
-        for (int j = 0; j < job->childCount(); ++j)
-            lines << QStringLiteral("  ") + job->child(j)->text(0);
-    }
-    return lines;
 }
 
 // An empty bar that is not Qt's busy animation.
@@ -109,7 +84,7 @@ public:
         const QString task = connections.value(i) ? connections.value(i)->task : QString();
         VeloriaWin::dataReady(i);
         steps.append({ i, task, statusLabel->text(), downloadStatus->text(),
-            readAll(QDir::home().filePath(QStringLiteral(".localjobs"))) });
+            MainWindowTest::readFile(QDir::home().filePath(QStringLiteral(".localjobs"))) });
     }
     void updateJobProgress(int done, int total) override
     {
@@ -134,14 +109,6 @@ public:
             transfers.last().append(b);
         }
         return transfers;
-    }
-    bool allIdle() const
-    {
-        for (MyHTTP *channel : connections) {
-            if (channel->busy())
-                return false;
-        }
-        return true;
     }
 };
 
@@ -177,7 +144,7 @@ private:
     QString localJobsPath() const { return m_home.filePath(QStringLiteral(".localjobs")); }
     QByteArray served(const QString &line) const
     {
-        return readAll(m_service.dataDir() + QStringLiteral("/stacks/") + line);
+        return MainWindowTest::readFile(m_service.dataDir() + QStringLiteral("/stacks/") + line);
     }
     // The window once its start-up requests are over, the local jobs file
     // and the stack files given placed before it starts.
@@ -191,17 +158,8 @@ private:
 
 void TestDownloads::initTestCase()
 {
-    QVERIFY(m_home.isValid());
     QVERIFY(m_service.isRunning());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral(".config"))));
-    qputenv("ZELVA_LIST_PASSWORD", "listpass");
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), m_service.host());
-    QVERIFY(writeBytes(m_home.filePath(QStringLiteral(".veloriaprefs")),
-        QFile::encodeName(m_home.filePath(QStringLiteral("location")))));
-
+    QVERIFY(MainWindowTest::prepareHome(m_home, m_service.host(), "listpass"));
     QVERIFY(m_service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     // Stacks of different sizes, so a file holding another stack's bytes shows.
     for (int k = 0; k < serverRows.size(); ++k) {
@@ -226,15 +184,16 @@ void TestDownloads::cleanup()
 
 bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackFiles)
 {
-    if (!writeBytes(localJobsPath(), localJobs))
+    if (!MainWindowTest::writeFile(localJobsPath(), localJobs))
         return false;
     for (const QString &name : stackFiles) {
-        if (!writeBytes(stacksFolder() + QLatin1Char('/') + name, "here before"))
+        if (!MainWindowTest::writeFile(stacksFolder() + QLatin1Char('/') + name, "here before"))
             return false;
     }
     m_win = std::make_unique<DownloadWin>();
     // The version request of the start-up has succeeded, so counts are shown.
-    if (!QTest::qWaitFor([this] { return m_win->allIdle() && m_win->connected == 1; }))
+    if (!QTest::qWaitFor(
+            [this] { return MainWindowTest::poolIsIdle(*m_win) && m_win->connected == 1; }))
         return false;
     m_win->steps.clear();
     m_win->bars.clear();
@@ -321,11 +280,11 @@ void TestDownloads::downloadSelectedTakesStacksInListOrder()
     expectedFiles << serverRows.at(1) << serverRows.at(3);
     expectedFiles.sort();
     QCOMPARE(filesUnder(stacksFolder()), expectedFiles);
-    QCOMPARE(
-        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(1)), served(serverRows.at(1)));
-    QCOMPARE(
-        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(3)), served(serverRows.at(3)));
-    QCOMPARE(shownList(m_win->clientstackListView), shown);
+    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(1)),
+        served(serverRows.at(1)));
+    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(3)),
+        served(serverRows.at(3)));
+    QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
 
     // The run is over: queue and counters back to their start, the jobs of
     // the stacks done left behind.
@@ -353,12 +312,12 @@ void TestDownloads::downloadAllSkipsStacksAlreadyHere()
     QCOMPARE(m_win->remaining.first(), QStringLiteral("4 stacks remaining..."));
     QCOMPARE(filesUnder(stacksFolder()), serverRows);
     for (int k : { 0, 1, 3, 4 })
-        QCOMPARE(readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(k)),
+        QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(k)),
             served(serverRows.at(k)));
     // The stack already here is left as it was.
-    QCOMPARE(
-        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(2)), QByteArray("here before"));
-    QCOMPARE(shownList(m_win->clientstackListView),
+    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
+        QByteArray("here before"));
+    QCOMPARE(MainWindowTest::localListLines(*m_win),
         QStringList({ "J1 case", "  R7 1000 2000", "  R7 1000 2500", "  R7 1500 2000",
             "  R7 1500 2500", "  R7 2000 2000" }));
 }
@@ -388,10 +347,10 @@ void TestDownloads::existsLocally()
     // A listing taken before the files came must not hide them.
     QVERIFY(!m_win->existsLocally(QStringLiteral("R1 2 3")));
     const QString stacks = stacksFolder() + QLatin1Char('/');
-    QVERIFY(writeBytes(stacks + "R1 2 3", "stack"));
-    QVERIFY(writeBytes(stacks + ".R1 2 4", "stack"));
+    QVERIFY(MainWindowTest::writeFile(stacks + "R1 2 3", "stack"));
+    QVERIFY(MainWindowTest::writeFile(stacks + ".R1 2 4", "stack"));
     QVERIFY(QDir().mkdir(stacks + "R1 2 5"));
-    QVERIFY(writeBytes(stacks + "R1 2 5/target", "stack"));
+    QVERIFY(MainWindowTest::writeFile(stacks + "R1 2 5/target", "stack"));
     QVERIFY(QFile::link(stacks + "R1 2 5/target", stacks + "R1 2 6"));
     m_win->downloadQueue = { QStringLiteral("R1 2 7"), QStringLiteral("R1 2 8") };
 
@@ -406,13 +365,13 @@ void TestDownloads::nothingNewSendsNoRequest()
     select({ 0 });
     m_win->dloadselectedButton->click();
 
-    QVERIFY(m_win->allIdle());
+    QVERIFY(MainWindowTest::poolIsIdle(*m_win));
     QVERIFY(m_win->downloadQueue.isEmpty());
     QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
     QVERIFY(idle(m_win->jobProgress));
     // A request for a stack of its own would go out after this one.
     m_win->checkVersion();
-    QTRY_VERIFY(m_win->allIdle());
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
     QCOMPARE(m_service.requestTargets(), QStringList { "/cgi-bin/vorsk?f=zelvaversion" });
 }
 
@@ -443,8 +402,8 @@ void TestDownloads::pressDuringRunQueuesBehind()
             "0 stacks remaining..." }));
     QCOMPARE(m_win->steps.at(1).status, QStringLiteral("Downloading Stack: R7 1500 2000"));
     QCOMPARE(filesUnder(stacksFolder()), QStringList({ serverRows.at(0), serverRows.at(2) }));
-    QCOMPARE(
-        readAll(stacksFolder() + QLatin1Char('/') + serverRows.at(2)), served(serverRows.at(2)));
+    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
+        served(serverRows.at(2)));
 }
 
 void TestDownloads::progressBarsFollowTheRun()
@@ -457,7 +416,8 @@ void TestDownloads::progressBarsFollowTheRun()
 
     // While the chunked body arrives, the stack bar has no steps and is not busy.
     QTRY_VERIFY(!m_win->bars.isEmpty() && m_win->bars.last().task == QLatin1String("download")
-        && m_win->bars.last().done > 0 && m_win->bars.last().total == 0 && !m_win->allIdle());
+        && m_win->bars.last().done > 0 && m_win->bars.last().total == 0
+        && !MainWindowTest::poolIsIdle(*m_win));
     QVERIFY(idle(m_win->stackProgress));
     WAIT_FOR_RUN_END();
 
@@ -511,7 +471,7 @@ void TestDownloads::progressBarsFollowTheRun()
     // The run's channel keeps its bar and its report: a later request moves the bar.
     m_win->bars.clear();
     m_win->checkVersion();
-    QTRY_VERIFY(!m_win->bars.isEmpty() && m_win->allIdle());
+    QTRY_VERIFY(!m_win->bars.isEmpty() && MainWindowTest::poolIsIdle(*m_win));
     const int version = int(qstrlen("Zelva 3-D 1.7"));
     QCOMPARE(m_win->bars.last().stackSteps, version);
     QCOMPARE(m_win->bars.last().stackValue, version);
@@ -553,7 +513,7 @@ void TestDownloads::cancelStopsTheTransfer()
     QCOMPARE(m_win->steps.size(), stepsBefore + 2);
     QCOMPARE(m_win->steps.at(stepsBefore).task, QStringLiteral("get stack path"));
     QCOMPARE(filesUnder(stacksFolder()), QStringList { serverRows.at(2) });
-    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J1 case", "  R7 1500 2000" }));
+    QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J1 case", "  R7 1500 2000" }));
 }
 
 void TestDownloads::failedRequestHaltsTheRun_data()
@@ -584,7 +544,7 @@ void TestDownloads::failedRequestHaltsTheRun()
     select({ 0, 1 });
     m_win->dloadselectedButton->click();
     QTRY_COMPARE(m_win->connected, 0);
-    QTRY_VERIFY(m_win->allIdle());
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
 
     QCOMPARE(m_service.requestLines().size(), requests);
     QCOMPARE(m_win->statusLabel->text(),
@@ -592,14 +552,14 @@ void TestDownloads::failedRequestHaltsTheRun()
     QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
     QCOMPARE(m_win->downloadQueue, QVector<QString>({ serverRows.at(1), serverRows.at(0) }));
     QCOMPARE(filesUnder(stacksFolder()), QStringList { "R1 1 1" });
-    QCOMPARE(readAll(localJobsPath()), localJobs);
-    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J0", "  R1 1 1" }));
+    QCOMPARE(MainWindowTest::readFile(localJobsPath()), localJobs);
+    QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J0", "  R1 1 1" }));
 
     // Halted: a further press queues but does not resume the run.
     m_service.clearRules();
     select({ 2 });
     m_win->dloadselectedButton->click();
-    QVERIFY(m_win->allIdle());
+    QVERIFY(MainWindowTest::poolIsIdle(*m_win));
     QCOMPARE(m_win->downloadQueue.size(), 3);
     m_win->canceltransButton->click();
     QVERIFY(m_win->downloadQueue.isEmpty());
@@ -634,7 +594,7 @@ void TestDownloads::stackLineOutsideTheFolderIsRefused()
     QCOMPARE(filesUnder(m_home.path()),
         QStringList({ ".config/Zelva/Zelva 3-D.ini", ".localjobs", ".veloriaprefs",
             "location/stacks/R7 1000 2000" }));
-    QCOMPARE(shownList(m_win->clientstackListView), QStringList({ "J1 case", "  R7 1000 2000" }));
+    QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J1 case", "  R7 1000 2000" }));
 }
 
 QTEST_MAIN(TestDownloads)
