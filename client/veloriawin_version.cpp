@@ -88,8 +88,7 @@ void VeloriaWin::versionReply(int i)
         = VersionCheck::newerVersion(VersionCheck::ownCaption(), replyText(connections.at(i)));
     if (!theirs)
         return;
-    QPointer<VeloriaWin> self(this);
-    if (!userWantsDownload(this, *theirs) || !self)
+    if (!userWantsDownload(this, *theirs))
         return;
     QString page
         = serverUrl(Settings::defaultServerHost(), QStringLiteral("/register_download.html"));
