@@ -49,6 +49,7 @@ private slots:
     void pickBeforeAnyReplyReconnectsFirst();
     void localJobFindsItsSlideAndScope_data();
     void localJobFindsItsSlideAndScope();
+    void unnamedLocalJobFindsNothing();
     void localStackPointsPreviewsButNotStackLocation();
     void noLocalPickOnlyTurnsOffStackLocation();
 
@@ -334,6 +335,23 @@ void TestPreviewCoordination::localJobFindsItsSlideAndScope()
     QTRY_VERIFY(fetches().contains("/whole_slides/" + slide));
     QCOMPARE(scriptTargets(service), requests);
     QCOMPARE(win->listMode, QStringLiteral("2"));
+}
+
+void TestPreviewCoordination::unnamedLocalJobFindsNothing()
+{
+    win->connected = 1;
+    win->preview->imageLoaded = 1;
+    win->currentSlide = QStringLiteral("R0");
+    selectLocal(addLocalJob(QString(), { QStringLiteral("R9 1 2") }));
+
+    // The server refuses a job without a name: no slide, no scope, no image.
+    QTRY_COMPARE(win->connected, 0);
+    QTRY_VERIFY(poolIsIdle(*win));
+    QCOMPARE(scriptTargets(service), QStringList { "/cgi-bin/tallex?f=jl&j=" });
+    QCOMPARE(win->currentSlide, QStringLiteral("R0"));
+    QCOMPARE(win->preview->imageLoaded, 0);
+    QCOMPARE(win->preview->slide, QString(""));
+    QCOMPARE(fetches(), QStringList {});
 }
 
 void TestPreviewCoordination::localStackPointsPreviewsButNotStackLocation()
