@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 QString StackDownload::stackPathUrl(
     const QString &host, const QString &stackLine, const QString &listMode)
@@ -26,6 +27,9 @@ StackDownload::StoreResult StackDownload::store(
     if (!isSafeFileName(name))
         return StoreResult::Refused;
     const QString path = folder.absolutePath() + QLatin1Char('/') + name;
+    // The replacement would be written through a link, wherever it points.
+    if (QFileInfo(path).isSymLink())
+        return StoreResult::Failed;
     // The channel's buffer is read in place; it stays put until the next request.
     const QByteArray bytes = QByteArray::fromRawData(data, length > 0 ? length : 0);
     return HomeFile::replace(path, bytes) ? StoreResult::Stored : StoreResult::Failed;

@@ -273,26 +273,42 @@ void TestDownloadProgress::storeReplacesAnOlderFileWhole()
 
 void TestDownloadProgress::storeFailureLeavesNoFileUnderTheName_data()
 {
-    QTest::addColumn<bool>("folderMissing");
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<QStringList>("files");
 
-    QTest::newRow("stacks folder missing") << true;
-    QTest::newRow("a folder holds the name") << false;
+    QTest::newRow("stacks folder missing") << "" << QStringList();
+    QTest::newRow("a folder holds the name") << "folder" << QStringList();
+    QTest::newRow("a link to a file outside holds the name")
+        << "link" << QStringList { "outside", "stacks/R1 2 3" };
 }
 
 void TestDownloadProgress::storeFailureLeavesNoFileUnderTheName()
 {
-    QFETCH(bool, folderMissing);
+    QFETCH(QString, inTheWay);
+    QFETCH(QStringList, files);
 
     QTemporaryDir root;
-    QDir stacks(root.filePath("stacks"));
-    if (!folderMissing)
-        QVERIFY(QDir(root.path()).mkpath("stacks/R1 2 3"));
+    const QDir stacks(root.filePath("stacks"));
+    const QString path = stacks.filePath("R1 2 3");
+    if (!inTheWay.isEmpty())
+        QVERIFY(QDir(root.path()).mkpath("stacks"));
+    if (inTheWay == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    if (inTheWay == QLatin1String("link")) {
+        QFile outside(root.filePath("outside"));
+        QVERIFY(outside.open(QIODevice::WriteOnly) && outside.write("mine") == 4);
+        outside.close();
+        QVERIFY(QFile::link(root.filePath("outside"), path));
+    }
 
     QVERIFY(
         StackDownload::store(stacks, "R1 2 3", "body", 4) == StackDownload::StoreResult::Failed);
-    QCOMPARE(QFileInfo(stacks.filePath("R1 2 3")).isFile(), false);
-    QCOMPARE(QFileInfo::exists(stacks.filePath("R1 2 3")), !folderMissing);
-    QCOMPARE(filesUnder(root.path()), QStringList());
+    QCOMPARE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink(), false);
+    QCOMPARE(QFileInfo(path).isDir(), inTheWay == QLatin1String("folder"));
+    QCOMPARE(QFileInfo(path).isSymLink(), inTheWay == QLatin1String("link"));
+    QCOMPARE(filesUnder(root.path()), files);
+    if (inTheWay == QLatin1String("link"))
+        QCOMPARE(readAll(root.filePath("outside")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadProgress)
