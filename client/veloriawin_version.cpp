@@ -97,4 +97,4 @@ void VeloriaWin::versionReply(int i)
 }
 
 // Nothing sends this task any more; its reply is taken and dropped.
-void VeloriaWin::fileTimeReply(int) {}
+void VeloriaWin::fileTimeReply(int) { }
