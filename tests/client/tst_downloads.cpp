@@ -233,6 +233,13 @@ void TestDownloads::downloadSelectedTakesStacksInListOrder_data()
         << QByteArray("*J1 case\nR7 1000 2500\nR9 1 1\n;")
         << QByteArray("*J1 case\nR7 1000 2500\nR7 1500 2500\nR9 1 1\n;")
         << QStringList { "J1 case", "  R7 1000 2500", "  R7 1500 2500", "  R9 1 1" };
+    // Only job items take stacks: one filed under a stack item would be lost
+    // when the list is written and read back.
+    QTest::newRow("a stack named like the job")
+        << QByteArray("*J0\nJ1 case\n;") << QStringList { "J1 case" }
+        << QByteArray("*J0\nJ1 case\n*J1 case\nR7 1000 2500\n;")
+        << QByteArray("*J0\nJ1 case\n*J1 case\nR7 1000 2500\nR7 1500 2500\n;")
+        << QStringList { "J0", "  J1 case", "J1 case", "  R7 1000 2500", "  R7 1500 2500" };
     QTest::newRow("no local jobs yet")
         << QByteArray() << QStringList() << QByteArray("*J1 case\nR7 1000 2500\n;")
         << QByteArray("*J1 case\nR7 1000 2500\nR7 1500 2500\n;")
