@@ -2,63 +2,21 @@
 // cached buffer drawn again, and even a full rebuild with a wide depth window
 // over marked layers should cost no more than decoding the image once.
 
+#include "cameraframes.h"
 #include "veloriastack.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QPainter>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
-#include <random>
 
 namespace {
 
 constexpr int stackDepth = 40;
 constexpr int wideDepth = 20;
-
-// Tissue-like texture: a few overlapping waves of stain density with grain and
-// sensor noise on top, different for every seed.
-QImage texturedFrame(unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> phase(0.0f, 6.2832f);
-    std::normal_distribution<float> grain(0.0f, 12.0f);
-    const float p1 = phase(random), p2 = phase(random), p3 = phase(random);
-
-    QImage image(640, 480, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const float density = 0.5f
-                + 0.25f * std::sin(x * 0.031f + p1) * std::cos(y * 0.027f + p2)
-                + 0.2f * std::sin((x + y) * 0.011f + p3);
-            const auto level
-                = [&](float base) { return qBound(0, int(base * density + grain(random)), 255); };
-            line[x] = qRgb(level(230.0f), level(150.0f), level(200.0f));
-        }
-    }
-    return image;
-}
-
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 88);
-    return bytes;
-}
-
-QImage decode(const QByteArray &jpeg)
-{
-    QImage image;
-    image.loadFromData(reinterpret_cast<const uchar *>(jpeg.constData()), int(jpeg.size()), "JPEG");
-    return image;
-}
 
 // A stack of decoded frames, each with a few traced and measured marks.
 void fillMarkedStack(VeloriaStack &stack, const QByteArray &jpeg)
@@ -66,7 +24,7 @@ void fillMarkedStack(VeloriaStack &stack, const QByteArray &jpeg)
     stack.resize(640, 480);
     stack.clearStack();
     for (int i = 0; i < stackDepth; ++i) {
-        QImage image = decode(jpeg);
+        QImage image = decodeJpeg(jpeg);
         stack.addImage(image, 100, 0, false, 0, false);
     }
     stack.countingMode = 1;
@@ -113,7 +71,7 @@ void timeAgainst(benchmark::State &state, const char *label, Step step, Referenc
 
 const QByteArray &frameJpeg()
 {
-    static const QByteArray jpeg = jpegOf(texturedFrame(7));
+    static const QByteArray jpeg = cameraFrameJpeg(stackDepth / 2, stackDepth);
     return jpeg;
 }
 
@@ -126,7 +84,7 @@ void BM_RebuildWideDepthAgainstDecode(benchmark::State &state)
     stack.displayImage(stackDepth / 2);
     timeAgainst(
         state, "rebuild with depth 20 / one decode", [&] { stack.changeDepth(wideDepth); },
-        [&] { benchmark::DoNotOptimize(decode(jpeg)); });
+        [&] { benchmark::DoNotOptimize(decodeJpeg(jpeg)); });
     state.counters["jpeg_kb"] = double(jpeg.size()) / 1024.0;
 }
 

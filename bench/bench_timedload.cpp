@@ -3,6 +3,7 @@
 // event loop. And once loaded, the window should hold not much more than the
 // three buffers per image the stack widget keeps (image, mark layer, display).
 
+#include "cameraframes.h"
 #include "imagewindow.h"
 #include "stackfilewriter.h"
 #include "stackneighborwin.h"
@@ -12,8 +13,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QPainter>
-#include <QRadialGradient>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -23,48 +22,10 @@
 #include <malloc.h>
 
 #include <chrono>
-#include <random>
 
 namespace {
 
 constexpr int stackDepth = 40;
-constexpr int frameWidth = 640;
-constexpr int frameHeight = 480;
-
-// A camera frame of stained tissue: soft cell-like blobs on a pale ground,
-// blurred by the focus, with sensor noise; each depth a little different.
-QImage cameraFrame(int depth)
-{
-    std::mt19937 random(1234); // the same cells at every depth
-    std::uniform_real_distribution<float> where(0.0f, 1.0f);
-    QImage image(frameWidth, frameHeight, QImage::Format_RGB32);
-    image.fill(qRgb(226, 214, 222));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int blob = 0; blob < 60; ++blob) {
-        const QPointF centre(where(random) * frameWidth, where(random) * frameHeight);
-        const float focus = 1.0f + std::abs(float(depth) - where(random) * stackDepth) / 8.0f;
-        const qreal radius = (8.0 + 20.0 * where(random)) * focus;
-        QRadialGradient gradient(centre, radius);
-        gradient.setColorAt(0.0, QColor(120, 60, 140, int(220 / focus)));
-        gradient.setColorAt(1.0, QColor(120, 60, 140, 0));
-        painter.setBrush(gradient);
-        painter.drawEllipse(centre, radius, radius);
-    }
-    painter.end();
-    std::mt19937 grain { unsigned(depth) };
-    std::normal_distribution<float> noise(0.0f, 7.5f);
-    for (int y = 0; y < frameHeight; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < frameWidth; ++x) {
-            const int n = int(noise(grain));
-            line[x] = qRgb(qBound(0, qRed(line[x]) + n, 255), qBound(0, qGreen(line[x]) + n, 255),
-                qBound(0, qBlue(line[x]) + n, 255));
-        }
-    }
-    return image;
-}
 
 struct BenchStack {
     QTemporaryDir dir;
@@ -75,7 +36,7 @@ struct BenchStack {
     BenchStack()
     {
         for (int i = 0; i < stackDepth; ++i)
-            contents.jpegs << encodeJpeg(cameraFrame(i), 90);
+            contents.jpegs << cameraFrameJpeg(i, stackDepth);
         path = dir.filePath(QStringLiteral("R1234 100 200"));
         writeStackFileTo(path, contents);
         fileSize = QFileInfo(path).size();
@@ -98,9 +59,7 @@ double secondsSince(Clock::time_point start)
 void decodeAll(const StackFileContents &contents)
 {
     for (const QByteArray &jpeg : contents.jpegs) {
-        QImage image;
-        image.loadFromData(
-            reinterpret_cast<const uchar *>(jpeg.constData()), int(jpeg.size()), "JPEG");
+        const QImage image = decodeJpeg(jpeg);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -168,7 +127,7 @@ void BM_MemoryAfterLoad(benchmark::State &state)
 {
     const BenchStack &stack = benchStack();
     const double budget
-        = double(stackDepth) * 3.0 * frameWidth * frameHeight * 4.0 + double(stack.fileSize);
+        = double(stackDepth) * 3.0 * cameraFrameWidth * cameraFrameHeight * 4.0 + double(stack.fileSize);
     double peakRatio = 0.0;
     double heldRatio = 0.0;
     for (auto _ : state) {
