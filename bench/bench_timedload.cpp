@@ -126,8 +126,8 @@ qint64 heldImageBytes(const VeloriaStack *stack)
 void BM_MemoryAfterLoad(benchmark::State &state)
 {
     const BenchStack &stack = benchStack();
-    const double budget
-        = double(stackDepth) * 3.0 * cameraFrameWidth * cameraFrameHeight * 4.0 + double(stack.fileSize);
+    const double budget = double(stackDepth) * 3.0 * cameraFrameWidth * cameraFrameHeight * 4.0
+        + double(stack.fileSize);
     double peakRatio = 0.0;
     double heldRatio = 0.0;
     for (auto _ : state) {
