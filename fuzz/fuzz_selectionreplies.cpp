@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to the readers of the replies to a job or case
+// selection: the stack list, the scope and the stack size, and the stack
+// lines made from the list. No read may leave the reply, and every listed
+// line must be one whole, non-empty line of it.
+
+#include "librarysearch.h"
+#include "replytext.h"
+#include "serverurl.h"
+#include "stackline.h"
+#include "stacklistreply.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "fuzz_selectionreplies: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // A copy of exactly the input, so the sanitizer sees any read past it.
+    std::vector<char> bytes(data, data + size);
+    const QString text = replyText(bytes.empty() ? nullptr : bytes.data(), int(size));
+    check(text.size() <= qsizetype(size), "more text than bytes");
+
+    const StackListReply reply = StackListReply::parse(text);
+    check(text.startsWith(reply.slide), "a slide that does not begin the reply");
+    check(!reply.slide.contains(QLatin1Char(' ')), "a slide with a space");
+    qsizetype consumed = 0;
+    for (const QString &line : reply.lines) {
+        check(!line.isEmpty(), "an empty line listed");
+        check(!line.contains(QLatin1Char('\n')), "a line with a line end");
+        check(text.mid(consumed, line.size()) == line, "a line that is not the reply's next");
+        consumed += line.size() + 1;
+
+        const StackLine stack(line);
+        check(!stack.slide().contains(QLatin1Char(' ')), "a stack word with a space");
+        check(stackLineQuery(line).count(QStringLiteral("%20")) >= 2, "a query without its joins");
+        (void)stack.stageX();
+        (void)stack.stageY();
+    }
+
+    const QString scope = scopeFromReply(text);
+    check(scope.size() == qMax<qsizetype>(0, text.size() - 1), "a scope of the wrong length");
+    (void)stackSizeFromReply(text);
+    check(!librarySearchUrl(QStringLiteral("host"), reply.slide).contains(QLatin1Char('#')),
+        "a search page with a fragment");
+    return 0;
+}
