@@ -36,6 +36,11 @@ void askForStackPath(VeloriaWin &w, MyHTTP *channel, const QString &stackLine)
     channel->get();
 }
 
+void warnRefused(const QString &name)
+{
+    qWarning() << "Stack refused, its name is no file name in the stacks folder:" << name;
+}
+
 // Stack lines come from the server; no markup of theirs is rendered.
 void showStatus(VeloriaWin &w, const QString &text)
 {
@@ -96,7 +101,7 @@ void VeloriaWin::handleStackDownload()
             continue;
         const QString name = row->text().simplified();
         if (!StackDownload::isSafeFileName(name)) {
-            qWarning() << "Stack refused, its name is no file name in the stacks folder:" << name;
+            warnRefused(name);
             continue;
         }
         // The front takes new stacks; the run works from the back.
@@ -186,7 +191,7 @@ void VeloriaWin::downloadReply(int i)
     const StackDownload::StoreResult stored
         = StackDownload::store(stacksDir, name, channel->data(), channel->length());
     if (stored == StackDownload::StoreResult::Refused)
-        qWarning() << "Stack refused, its name is no file name in the stacks folder:" << name;
+        warnRefused(name);
     else
         fileUnderJob(clientstackListView, downloadJobs.value(downloadQueue.size() - 1), name);
     writeJobsFile();
