@@ -4,6 +4,7 @@
 // image as dots. Two stand-in services on loopback play the default server
 // host and the server typed in the server field.
 
+#include "mainwindowtest.h"
 #include "myhttp.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
@@ -12,10 +13,7 @@
 #include "wholeslide.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,21 +83,9 @@ private:
 
 void TestDistribution::initTestCase()
 {
-    QVERIFY(home.isValid());
     QVERIFY(lists.isRunning());
     QVERIFY(field.isRunning());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("ZELVA_LIST_PASSWORD", "listpass");
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
-    prefs.close();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), lists.host());
-    settings.sync();
+    QVERIFY(MainWindowTest::prepareHome(home, lists.host(), "listpass"));
 
     QVERIFY(lists.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     QVERIFY(
@@ -125,14 +111,7 @@ void TestDistribution::init()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     hrp = window->hiresPreview;
     // The version request of the start is over first.
-    const auto poolIdle = [this] {
-        for (MyHTTP *channel : std::as_const(window->connections)) {
-            if (channel->busy())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(poolIdle());
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*window));
     lists.clearLog();
     field.clearLog();
 }
