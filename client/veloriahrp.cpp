@@ -145,6 +145,7 @@ bool fitPicture(QImage &picture, const QSize &size)
 
 void VeloriaHRP::render()
 {
+    holdsMessage = false;
     if (!fitPicture(picture, size()))
         return;
     const int w = width();
@@ -176,14 +177,15 @@ void VeloriaHRP::showMessage(const QString &text)
     p.fillRect(0, 0, width(), height(), QBrush(Qt::gray));
     p.drawText(width() / 2 - 100, height() / 2, text);
     p.end();
+    holdsMessage = true;
     repaint();
 }
 
 void VeloriaHRP::paintEvent(QPaintEvent *)
 {
-    // The picture is drawn when the state changes; a paint only shows it,
-    // unless the widget has changed size since.
-    if (picture.size() != size())
+    // Drawn afresh, so flags and a mapping changed without doPaint() show at
+    // the next paint; a waiting message stays until the state is drawn again.
+    if (!holdsMessage || picture.size() != size())
         render();
     QPainter p(this);
     p.drawImage(0, 0, picture);

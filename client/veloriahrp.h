@@ -115,4 +115,6 @@ private:
     QString listUrl(const QString &pathAndQuery) const;
 
     QImage picture;
+    // The picture shows a message instead of the state.
+    bool holdsMessage = false;
 };

@@ -252,6 +252,10 @@ void TestDistribution::failureLeavesTheWaitingText()
     const QString wrong = onlyText(hrp->buffer(), hrp->font(),
         QStringLiteral("Connecting to server, please wait ..."), QPoint(150 - 100, 105));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // It is still what the screen shows after the next expose.
+    const QImage waiting = hrp->buffer();
+    QCOMPARE(hrp->grab().toImage().convertToFormat(QImage::Format_RGB32), waiting);
+    QCOMPARE(hrp->buffer(), waiting);
 }
 
 void TestDistribution::boxOffReloadsTheSlideWithoutDots()

@@ -53,6 +53,7 @@ private slots:
     void dragMovesTheCentreTwiceAsFar();
     void dragBeyondTheBandKeepsTheWindowOnTheEdge();
     void imageOffShowsNullStateWhateverItHolds();
+    void flagShowsAtTheNextPaint();
     void smallImageLeavesTheBandGray();
 
     void failedImageKeepsTheOldPicture_data();
@@ -395,6 +396,21 @@ void TestVeloriaHRP::imageOffShowsNullStateWhateverItHolds()
     QVERIFY(!hrp->image.isNull());
     const QString wrong = onlyText(
         hrp->buffer(), hrp->font(), QStringLiteral("Null HiresPreview"), QPoint(150 - 40, 105));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestVeloriaHRP::flagShowsAtTheNextPaint()
+{
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    hrp->doPaint();
+    const QImage nothingShown = hrp->buffer();
+
+    // The main window sets the flag and leaves the repaint to whoever comes next.
+    hrp->imageLoaded = 1;
+    QCOMPARE(hrp->buffer(), nothingShown);
+    hrp->repaint();
+    const QString wrong = viewDiffers(hrp->buffer(), slide1, IntegerPair(1500, 1050));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
