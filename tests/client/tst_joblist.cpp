@@ -125,6 +125,7 @@ private:
     bool replied();
     Rows rows(bool withErrorRows = false) const;
     QStringList names() const;
+    FilterBox prepareFilter();
 
     QTemporaryDir m_home;
     StandinService m_service;
@@ -249,6 +250,25 @@ QStringList TestJobList::names() const
     for (const QStringList &row : rows())
         first << row.at(0);
     return first;
+}
+
+// The filter box of the data row ("myJobs"), its field holding "name" and
+// the box set quietly to "wasOn", over a list of one earlier row in a mode
+// neither box sets.
+FilterBox TestJobList::prepareFilter()
+{
+    QFETCH(bool, myJobs);
+    QFETCH(QString, name);
+    QFETCH(bool, wasOn);
+    const FilterBox filter = FilterBox::of(*m_win, myJobs);
+    filter.field->setText(name);
+    {
+        const QSignalBlocker quiet(filter.box);
+        filter.box->setChecked(wasOn);
+    }
+    m_win->listMode = QStringLiteral("earlier");
+    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("earlier row") });
+    return filter;
 }
 
 void TestJobList::connectListsRowsWithSlideData_data()
@@ -410,23 +430,14 @@ void TestJobList::filterBoxSendsItsRequest_data()
 
 void TestJobList::filterBoxSendsItsRequest()
 {
-    QFETCH(bool, myJobs);
-    QFETCH(QString, name);
     QFETCH(bool, wasOn);
-    const FilterBox filter = FilterBox::of(*m_win, myJobs);
-    filter.field->setText(name);
-    if (wasOn) {
-        const QSignalBlocker quiet(filter.box);
-        filter.box->setChecked(true);
-    }
-    m_win->listMode = QStringLiteral("earlier");
+    const FilterBox filter = prepareFilter();
     m_win->statusLabel->setText(QStringLiteral("status before"));
-    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("old row") });
 
     filter.box->click();
 
     // The old rows and the status wait for the reply.
-    QCOMPARE(names(), QStringList { "old row" });
+    QCOMPARE(names(), QStringList { "earlier row" });
     QCOMPARE(m_win->statusLabel->text(), QStringLiteral("status before"));
     QCOMPARE(m_win->listMode, filter.mode);
     QCOMPARE(m_win->joblistView->headerItem()->text(0), filter.title);
@@ -460,19 +471,9 @@ void TestJobList::refusedNameWarnsAndSendsNothing_data()
 
 void TestJobList::refusedNameWarnsAndSendsNothing()
 {
-    QFETCH(bool, myJobs);
-    QFETCH(QString, name);
-    QFETCH(bool, wasOn);
     QFETCH(int, warnings);
-    const FilterBox filter = FilterBox::of(*m_win, myJobs);
-    filter.field->setText(name);
-    if (wasOn) {
-        const QSignalBlocker quiet(filter.box);
-        filter.box->setChecked(true);
-    }
     // Rows of the other mode stay, whatever the title says now.
-    m_win->listMode = QStringLiteral("other");
-    new QTreeWidgetItem(m_win->joblistView, QStringList { QStringLiteral("earlier row") });
+    const FilterBox filter = prepareFilter();
     const qsizetype channels = m_win->connections.size();
 
     WarningAnswers answers;
