@@ -46,6 +46,7 @@ private slots:
     void slideAsksImageThenFiducialsInTurn_data();
     void slideAsksImageThenFiducialsInTurn();
     void mappingFollowsEachSlide();
+    void slideNameStaysOneSegment();
     void noHostFetchesNothing();
 
     void viewCentredOnLocation_data();
@@ -268,6 +269,21 @@ void TestVeloriaHRP::mappingFollowsEachSlide()
     load(*hrp, QStringLiteral("S3"), QStringLiteral("scope40"));
     QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1530, 1018));
     QCOMPARE(hrp->fiducials[0], IntegerPair(200, 300));
+}
+
+void TestVeloriaHRP::slideNameStaysOneSegment()
+{
+    // Names come from the server's replies and the stacks folder: a slash or
+    // a question mark in one must not lead the request out of its folder.
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("R 1/../x?f=ja"), QStringLiteral("a/b"));
+    QStringList lines = service.requestLines();
+    lines.sort();
+    QCOMPARE(lines,
+        QStringList({ QStringLiteral("GET /fiducials/R%201%2F..%2Fx%3Ff%3Dja HTTP/1.1"),
+            QStringLiteral("GET /fiducials/R%201%2F..%2Fx%3Ff%3Dja.a%2Fb.new HTTP/1.1"),
+            QStringLiteral("GET /whole_slides/R%201%2F..%2Fx%3Ff%3Dja HTTP/1.1") }));
+    QCOMPARE(hrp->slide, QStringLiteral("R 1/../x?f=ja"));
 }
 
 void TestVeloriaHRP::noHostFetchesNothing()
