@@ -25,8 +25,8 @@
 
     The main window writes imageLoaded and scope directly and calls
     doPaint() where it wants a change shown at once; setting a flag alone
-    does not repaint. The picture is drawn into buffer() and shown from
-    there, so it can be read without a screen.
+    does not repaint, but shows at the next paint. The picture is drawn into
+    buffer() and shown from there, so it can be read without a screen.
 
     "Show Stack Location" uses getGoodStack(): the stack position list and
     the bad stack list of a job or case, from the default server host, are
