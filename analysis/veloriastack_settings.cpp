@@ -8,7 +8,9 @@ void VeloriaStack::addImage(QImage &image)
     if (imageSize == IntegerPair(-1, -1)) {
         imageSize = IntegerPair(image.width(), image.height());
         cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
-        referenceImage = image.copy();
+        // Shared until the processing writes to the image, which then gets
+        // pixels of its own; under neutral settings nothing is copied.
+        referenceImage = image;
     }
     processImage(image);
     images.append(image);
@@ -46,8 +48,9 @@ void VeloriaStack::reprocessCurrent()
 {
     if (!hasCurrentImage())
         return;
-    // Always from the unprocessed first image, so settings never pile up.
-    QImage image = referenceImage.copy();
+    // Always from the unprocessed first image, so settings never pile up; the
+    // processing detaches (or converts) the shared copy before writing to it.
+    QImage image = referenceImage;
     processImage(image);
     images[currentIndex] = image;
     dirty[currentIndex] = true;
