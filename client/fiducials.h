@@ -64,7 +64,9 @@ SlideMapping read(const char *data, int length, IntegerPair (&points)[4]);
 SlideMapping fromPoints(const IntegerPair (&points)[4], float slideWidth, float slideHeight);
 
 double distance(IntegerPair a, IntegerPair b);
-// Angle of the line a to b against the x axis, and of the normal of a to b.
+// The turn of the line a to b from the x axis, for the sides along the
+// slide's width; invSlope() its turn from the y axis, for the sides along
+// its height.
 double slope(IntegerPair a, IntegerPair b);
 double invSlope(IntegerPair a, IntegerPair b);
 
