@@ -2,20 +2,18 @@
 
 #include <QTreeWidget>
 
+// Handed to the view only once constructed, so a sorted view places the item
+// with its own comparison.
 LocalListItem::LocalListItem(QTreeWidget *view, const QString &text)
-    : QTreeWidgetItem(view, QStringList(text))
+    : LocaleAwareItem(QStringList(text))
 {
+    view->addTopLevelItem(this);
 }
 
 LocalListItem::LocalListItem(QTreeWidgetItem *parent, const QString &text)
-    : QTreeWidgetItem(parent, QStringList(text))
+    : LocaleAwareItem(QStringList(text))
 {
-}
-
-bool LocalListItem::operator<(const QTreeWidgetItem &other) const
-{
-    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    parent->addChild(this);
 }
 
 void LocalList::rebuild(QTreeWidget *view, const QList<LocalJob> &jobs)

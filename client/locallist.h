@@ -1,21 +1,19 @@
 #pragma once
 
+#include "localeawareitem.h"
 #include "localjobsfile.h"
 
 #include <QList>
-#include <QTreeWidgetItem>
 
 class QTreeWidget;
 
 // An item of the local list (a job at the top level, a stack below it). The
 // list is sorted by text at both levels with the locale's collation, so
 // every item in it must be of this kind.
-class LocalListItem : public QTreeWidgetItem {
+class LocalListItem : public LocaleAwareItem {
 public:
     LocalListItem(QTreeWidget *view, const QString &text);
     LocalListItem(QTreeWidgetItem *parent, const QString &text);
-
-    bool operator<(const QTreeWidgetItem &other) const override;
 };
 
 namespace LocalList {

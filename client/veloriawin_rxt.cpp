@@ -1,18 +1,18 @@
 // Strain, sex and age of a slide from the slide database.
 
+#include "localeawareitem.h"
 #include "slidedatabase.h"
 #include "veloriawin.h"
-
-#include <QTreeWidgetItem>
 
 void VeloriaWin::fetchRXTInfo(QString theSlide, QString &strain, QString &sex, QString &age)
 {
     const SlideDatabase db;
     if (!db.isOpen()) {
         // A job list row carries eight texts; the error shows in the first.
+        // It sorts like the job rows around it.
         QStringList texts(8);
         texts[0] = QStringLiteral("Error: RXT connection");
-        new QTreeWidgetItem(joblistView, texts);
+        joblistView->addTopLevelItem(new LocaleAwareItem(texts));
         return;
     }
     const auto row = db.lastRow(
