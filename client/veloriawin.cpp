@@ -10,6 +10,7 @@
 #include "rxtinfowin.h"
 #include "settings.h"
 #include "veloriastack.h"
+#include "windowcaption.h"
 
 #include <QHeaderView>
 #include <QStatusBar>
@@ -107,7 +108,7 @@ void VeloriaWin::languageChange()
 
 void VeloriaWin::init()
 {
-    setWindowTitle(QStringLiteral("Zelva 3-D 1.7"));
+    setWindowTitle(versionCaption());
     statusLabel->setText(QStringLiteral("Welcome to ") + windowTitle());
 
     imageWindow = new ImageWindow(nullptr, nullptr, false, {});

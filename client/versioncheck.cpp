@@ -1,10 +1,12 @@
 #include "versioncheck.h"
 
+#include "windowcaption.h"
+
 namespace VersionCheck {
 
 QString ownCaption()
 {
-    return QStringLiteral("Zelva 3-D 1.7");
+    return versionCaption();
 }
 
 QString requestPath()
