@@ -1,6 +1,7 @@
 // The main window's channel pool and the head of its reply dispatcher, over
 // real loopback HTTP against the stand-in service.
 
+#include "mainwindowtest.h"
 #include "myhttp.h"
 #include "serverurl.h"
 #include "standinservice.h"
@@ -106,14 +107,7 @@ void TestDispatch::settle(ObservedWin &window, QStringList *calls)
 {
     // Whatever the window sends on its own at start-up is over first, and
     // not recorded.
-    const auto idle = [&window] {
-        for (MyHTTP *channel : std::as_const(window.connections)) {
-            if (channel->busy())
-                return false;
-        }
-        return true;
-    };
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(window));
     window.calls = calls;
     service.clearLog();
     window.serverEdit->setText(service.host());

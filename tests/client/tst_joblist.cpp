@@ -3,8 +3,8 @@
 // filter boxes and their warnings, the sort boxes, failed requests and
 // replies of every shape.
 
+#include "mainwindowtest.h"
 #include "modalanswerer.h"
-#include "myhttp.h"
 #include "privatemariadb.h"
 #include "standinservice.h"
 #include "veloriahrp.h"
@@ -121,7 +121,6 @@ private slots:
 
 private:
     bool useDatabase();
-    bool channelsIdle() const;
     bool replied();
     Rows rows(bool withErrorRows = false) const;
     QStringList names() const;
@@ -187,7 +186,7 @@ void TestJobList::init()
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     // Whatever the window sends on its own at start-up is over first.
-    QTRY_VERIFY(channelsIdle());
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
     m_win->serverEdit->setText(m_service.host());
     m_service.clearLog();
 }
@@ -209,15 +208,6 @@ bool TestJobList::useDatabase()
     if (!m_db->isAvailable())
         return false;
     m_db->pointAtSocket();
-    return true;
-}
-
-bool TestJobList::channelsIdle() const
-{
-    for (MyHTTP *channel : std::as_const(m_win->connections)) {
-        if (channel->busy())
-            return false;
-    }
     return true;
 }
 
@@ -493,7 +483,7 @@ void TestJobList::refusedNameWarnsAndSendsNothing()
     QCOMPARE(names(), QStringList { "earlier row" });
     // A request would have taken a channel and made it busy at once.
     QCOMPARE(m_win->connections.size(), channels);
-    QVERIFY(channelsIdle());
+    QVERIFY(MainWindowTest::poolIsIdle(*m_win));
     QCOMPARE(m_service.requestTargets(), QStringList());
 }
 
