@@ -4,23 +4,14 @@
 // band the view may be centred on, and no read may leave the reply.
 
 #include "fiducials.h"
+#include "fuzzcheck.h"
 #include "stackpositions.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_fiducials: %s\n", what);
-        std::abort();
-    }
-}
 
 void checkOnBand(const SlideMapping &mapping, const CoordinateTriple &t)
 {

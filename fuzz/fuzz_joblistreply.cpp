@@ -4,31 +4,13 @@
 // reply has lines.
 
 #include "joblistreply.h"
-#include "replytext.h"
+#include "replyinput.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_joblistreply: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // A copy of exactly the input, so the sanitizer sees any read past it.
-    std::vector<char> bytes(data, data + size);
-    const QString text = replyText(bytes.empty() ? nullptr : bytes.data(), int(size));
-    check(text.size() <= qsizetype(size), "more text than bytes");
+    const QString text = replyInput(data, size);
 
     for (const char *mode : { "1", "2" }) {
         const bool jobs = mode[0] == '1';

@@ -4,34 +4,16 @@
 // line must be one whole, non-empty line of it.
 
 #include "librarysearch.h"
-#include "replytext.h"
+#include "replyinput.h"
 #include "serverurl.h"
 #include "stackline.h"
 #include "stacklistreply.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_selectionreplies: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // A copy of exactly the input, so the sanitizer sees any read past it.
-    std::vector<char> bytes(data, data + size);
-    const QString text = replyText(bytes.empty() ? nullptr : bytes.data(), int(size));
-    check(text.size() <= qsizetype(size), "more text than bytes");
+    const QString text = replyInput(data, size);
 
     const StackListReply reply = StackListReply::parse(text);
     check(text.startsWith(reply.slide), "a slide that does not begin the reply");

@@ -2,6 +2,7 @@
 // decoding of every image range, and the main window's 500-byte header scan.
 // The number scans are also checked against the C library's sscanf.
 
+#include "fuzzcheck.h"
 #include "stackfile.h"
 #include "stackfile_scan.h"
 
@@ -10,19 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "fuzz_stackfile: %s\n", what);
-        std::abort();
-    }
-}
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
 
