@@ -12,6 +12,7 @@
 #include "veloriastack.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,12 @@ public:
                 return;
             }
             fileDialog->selectFile(path);
+            // selectFile() leaves the file-name box alone while the box has
+            // the focus, which it takes when the dialog is activated; so the
+            // name is typed in as well, or the answer would depend on
+            // whether the activation came first.
+            if (auto *name = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
             QMetaObject::invokeMethod(fileDialog, "accept");
         };
     }
