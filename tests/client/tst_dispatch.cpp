@@ -7,10 +7,7 @@
 #include "standinservice.h"
 #include "veloriawin.h"
 
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -77,7 +74,6 @@ private:
 
 void TestDispatch::initTestCase()
 {
-    QVERIFY(home.isValid());
     QVERIFY(service.isRunning());
     QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     QVERIFY(service.put(QStringLiteral("jobs.txt"), "R1 J1 x Mar 7 10:00 2005 k1\n"));
@@ -85,17 +81,7 @@ void TestDispatch::initTestCase()
 
     // A home of the test's own: the stacks location already chosen, and the
     // default server host pointing at the stand-in service.
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("ZELVA_LIST_PASSWORD", "listpass");
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("location/stacks")));
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(home.filePath(QStringLiteral("location")).toLocal8Bit());
-    prefs.close();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), service.host());
+    QVERIFY(MainWindowTest::prepareHome(home, service.host(), "listpass"));
 }
 
 void TestDispatch::init()

@@ -3,6 +3,7 @@
 
 #include "downloadprogress.h"
 #include "stackdownload.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,12 +43,6 @@ QStringList filesUnder(const QString &root)
         files << QDir(root).relativeFilePath(it.next());
     files.sort();
     return files;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -253,7 +248,7 @@ void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder()
     QCOMPARE(StackDownload::isSafeFileName(name), result != StackDownload::StoreResult::Refused);
     QCOMPARE(filesUnder(root.path()), files);
     for (const QString &file : files)
-        QCOMPARE(readAll(root.filePath(file)), bytes);
+        QCOMPARE(TestFiles::readFile(root.filePath(file)), bytes);
 }
 
 void TestDownloadProgress::storeReplacesAnOlderFileWhole()
@@ -264,10 +259,10 @@ void TestDownloadProgress::storeReplacesAnOlderFileWhole()
     QVERIFY(StackDownload::store(stacks, "R1 2 3", longer.constData(), longer.size())
         == StackDownload::StoreResult::Stored);
     QVERIFY(StackDownload::store(stacks, "R1 2 3", "new", 3) == StackDownload::StoreResult::Stored);
-    QCOMPARE(readAll(root.filePath("R1 2 3")), QByteArray("new"));
+    QCOMPARE(TestFiles::readFile(root.filePath("R1 2 3")), QByteArray("new"));
     QVERIFY(
         StackDownload::store(stacks, "R1 2 3", nullptr, 0) == StackDownload::StoreResult::Stored);
-    QCOMPARE(readAll(root.filePath("R1 2 3")), QByteArray());
+    QCOMPARE(TestFiles::readFile(root.filePath("R1 2 3")), QByteArray());
     QCOMPARE(filesUnder(root.path()), QStringList { "R1 2 3" });
 }
 
@@ -308,7 +303,7 @@ void TestDownloadProgress::storeFailureLeavesNoFileUnderTheName()
     QCOMPARE(QFileInfo(path).isSymLink(), inTheWay == QLatin1String("link"));
     QCOMPARE(filesUnder(root.path()), files);
     if (inTheWay == QLatin1String("link"))
-        QCOMPARE(readAll(root.filePath("outside")), QByteArray("mine"));
+        QCOMPARE(TestFiles::readFile(root.filePath("outside")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestDownloadProgress)

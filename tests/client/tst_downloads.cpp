@@ -8,6 +8,7 @@
 #include "progresssteps.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
+#include "testfiles.h"
 #include "veloriawin.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ public:
         const QString task = connections.value(i) ? connections.value(i)->task : QString();
         VeloriaWin::dataReady(i);
         steps.append({ i, task, statusLabel->text(), downloadStatus->text(),
-            MainWindowTest::readFile(QDir::home().filePath(QStringLiteral(".localjobs"))) });
+            TestFiles::readFile(QDir::home().filePath(QStringLiteral(".localjobs"))) });
     }
     void updateJobProgress(int done, int total) override
     {
@@ -144,7 +145,7 @@ private:
     QString localJobsPath() const { return m_home.filePath(QStringLiteral(".localjobs")); }
     QByteArray served(const QString &line) const
     {
-        return MainWindowTest::readFile(m_service.dataDir() + QStringLiteral("/stacks/") + line);
+        return TestFiles::readFile(m_service.dataDir() + QStringLiteral("/stacks/") + line);
     }
     // The window once its start-up requests are over, the local jobs file
     // and the stack files given placed before it starts.
@@ -184,10 +185,10 @@ void TestDownloads::cleanup()
 
 bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackFiles)
 {
-    if (!MainWindowTest::writeFile(localJobsPath(), localJobs))
+    if (!TestFiles::writeFile(localJobsPath(), localJobs))
         return false;
     for (const QString &name : stackFiles) {
-        if (!MainWindowTest::writeFile(stacksFolder() + QLatin1Char('/') + name, "here before"))
+        if (!TestFiles::writeFile(stacksFolder() + QLatin1Char('/') + name, "here before"))
             return false;
     }
     m_win = std::make_unique<DownloadWin>();
@@ -287,9 +288,9 @@ void TestDownloads::downloadSelectedTakesStacksInListOrder()
     expectedFiles << serverRows.at(1) << serverRows.at(3);
     expectedFiles.sort();
     QCOMPARE(filesUnder(stacksFolder()), expectedFiles);
-    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(1)),
+    QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(1)),
         served(serverRows.at(1)));
-    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(3)),
+    QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(3)),
         served(serverRows.at(3)));
     QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
 
@@ -319,10 +320,10 @@ void TestDownloads::downloadAllSkipsStacksAlreadyHere()
     QCOMPARE(m_win->remaining.first(), QStringLiteral("4 stacks remaining..."));
     QCOMPARE(filesUnder(stacksFolder()), serverRows);
     for (int k : { 0, 1, 3, 4 })
-        QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(k)),
+        QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(k)),
             served(serverRows.at(k)));
     // The stack already here is left as it was.
-    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
+    QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
         QByteArray("here before"));
     QCOMPARE(MainWindowTest::localListLines(*m_win),
         QStringList({ "J1 case", "  R7 1000 2000", "  R7 1000 2500", "  R7 1500 2000",
@@ -354,10 +355,10 @@ void TestDownloads::existsLocally()
     // A listing taken before the files came must not hide them.
     QVERIFY(!m_win->existsLocally(QStringLiteral("R1 2 3")));
     const QString stacks = stacksFolder() + QLatin1Char('/');
-    QVERIFY(MainWindowTest::writeFile(stacks + "R1 2 3", "stack"));
-    QVERIFY(MainWindowTest::writeFile(stacks + ".R1 2 4", "stack"));
+    QVERIFY(TestFiles::writeFile(stacks + "R1 2 3", "stack"));
+    QVERIFY(TestFiles::writeFile(stacks + ".R1 2 4", "stack"));
     QVERIFY(QDir().mkdir(stacks + "R1 2 5"));
-    QVERIFY(MainWindowTest::writeFile(stacks + "R1 2 5/target", "stack"));
+    QVERIFY(TestFiles::writeFile(stacks + "R1 2 5/target", "stack"));
     QVERIFY(QFile::link(stacks + "R1 2 5/target", stacks + "R1 2 6"));
     m_win->downloadQueue = { QStringLiteral("R1 2 7"), QStringLiteral("R1 2 8") };
 
@@ -409,7 +410,7 @@ void TestDownloads::pressDuringRunQueuesBehind()
             "0 stacks remaining..." }));
     QCOMPARE(m_win->steps.at(1).status, QStringLiteral("Downloading Stack: R7 1500 2000"));
     QCOMPARE(filesUnder(stacksFolder()), QStringList({ serverRows.at(0), serverRows.at(2) }));
-    QCOMPARE(MainWindowTest::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
+    QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + serverRows.at(2)),
         served(serverRows.at(2)));
 }
 
@@ -559,7 +560,7 @@ void TestDownloads::failedRequestHaltsTheRun()
     QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
     QCOMPARE(m_win->downloadQueue, QVector<QString>({ serverRows.at(1), serverRows.at(0) }));
     QCOMPARE(filesUnder(stacksFolder()), QStringList { "R1 1 1" });
-    QCOMPARE(MainWindowTest::readFile(localJobsPath()), localJobs);
+    QCOMPARE(TestFiles::readFile(localJobsPath()), localJobs);
     QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J0", "  R1 1 1" }));
 
     // Halted: a further press queues but does not resume the run.

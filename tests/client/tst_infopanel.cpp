@@ -3,13 +3,14 @@
 
 #include "imagewindow.h"
 #include "stackfilewriter.h"
+#include "testfiles.h"
+#include "testhome.h"
 #include "veloriastack.h"
 #include "veloriawin.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,12 +19,6 @@
 #include <memory>
 
 namespace {
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A small stack whose header fields the tests then set.
 StackFileContents stackWith(float pixResX, int imageCount = 4)
@@ -94,19 +89,15 @@ void TestInfoPanel::initTestCase()
     // The version request at start-up stays open, so no reply touches the
     // status line.
     QVERIFY(m_config.isValid());
-    QVERIFY(m_silent.listen(QHostAddress::LocalHost));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"))
-        .setValue(QStringLiteral("server/defaultHost"),
-            QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()));
+    TestHome::useSettingsFolder(m_config.path());
+    QVERIFY(TestHome::setSilentDefaultHost(m_silent));
 }
 
 void TestInfoPanel::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
+    TestHome::useHome(m_home->path());
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("stacks")));
 }
 
@@ -120,9 +111,8 @@ void TestInfoPanel::cleanup()
 
 std::unique_ptr<VeloriaWin> TestInfoPanel::start(const QByteArray &jobsFile)
 {
-    if (!writeBytes(
-            m_home->filePath(QStringLiteral(".veloriaprefs")), QFile::encodeName(m_home->path()))
-        || !writeBytes(m_home->filePath(QStringLiteral(".localjobs")), jobsFile))
+    if (!TestHome::storeLocation(m_home->path(), m_home->path())
+        || !TestFiles::writeFile(m_home->filePath(QStringLiteral(".localjobs")), jobsFile))
         return nullptr;
     return std::make_unique<VeloriaWin>();
 }

@@ -7,18 +7,17 @@
 #include "modalanswerer.h"
 #include "privatemariadb.h"
 #include "standinservice.h"
+#include "testhome.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 #include "veloriawin.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,16 +138,11 @@ void TestJobList::initTestCase()
     // Case letters sort apart under the locale's collation, not by code point.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    PrivateMariaDb::isolateSettings(m_home.filePath(QStringLiteral("config")));
+    TestHome::useHome(m_home.path());
+    TestHome::useSettingsFolder(m_home.filePath(QStringLiteral("config")));
     qputenv("ZELVA_LIST_PASSWORD", password.toLatin1());
-    QFile prefs(m_home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(m_home.path().toLocal8Bit());
-    prefs.close();
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"))
-        .setValue(QStringLiteral("server/defaultHost"), m_service.host());
+    QVERIFY(TestHome::storeLocation(m_home.path(), m_home.path()));
+    QVERIFY(TestHome::setDefaultHost(m_service.host()));
 
     QVERIFY(m_service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     QVERIFY(m_service.put(QStringLiteral("password.txt"), password.toLatin1() + "\n"));

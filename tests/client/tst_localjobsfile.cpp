@@ -4,6 +4,7 @@
 #include "homefile.h"
 #include "localjobsfile.h"
 #include "stackslocation.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,19 +18,6 @@
 Q_DECLARE_METATYPE(QList<LocalJob>)
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Files larger than limit cannot be written while this lives, as on a disk
 // that fills up in the middle of a write.
@@ -202,9 +190,10 @@ void TestLocalJobsFile::writeReplacesTheWholeFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(".localjobs");
-    writeBytes(path, "*Old job with a long name\nold stack one\nold stack two\n;");
+    QVERIFY(
+        TestFiles::writeFile(path, "*Old job with a long name\nold stack one\nold stack two\n;"));
     QVERIFY(LocalJobsFile::write(path, { { "N", { "s" } } }));
-    QCOMPARE(readAll(path), QByteArray("*N\ns\n;"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("*N\ns\n;"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { ".localjobs" });
 }
 
@@ -213,7 +202,7 @@ void TestLocalJobsFile::writeCutShortKeepsTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(".localjobs");
     const QByteArray old("*Old\nstack\n;");
-    writeBytes(path, old);
+    QVERIFY(TestFiles::writeFile(path, old));
     QList<LocalJob> many { { "Job", {} } };
     for (int i = 0; i < 100; ++i)
         many.first().stacks.append(QStringLiteral("R1 %1 %2").arg(i).arg(i * 7));
@@ -221,7 +210,7 @@ void TestLocalJobsFile::writeCutShortKeepsTheOldFile()
         FileSizeLimit full(64);
         QVERIFY(!LocalJobsFile::write(path, many));
     }
-    QCOMPARE(readAll(path), old);
+    QCOMPARE(TestFiles::readFile(path), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { ".localjobs" });
 }
 
@@ -238,7 +227,7 @@ void TestLocalJobsFile::locationIsStoredWithoutLineBreak()
     QTemporaryDir dir;
     const QString path = dir.filePath(".veloriaprefs");
     QVERIFY(StacksLocation::write(path, QStringLiteral("/data/stacks location")));
-    QCOMPARE(readAll(path), QByteArray("/data/stacks location"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("/data/stacks location"));
     QCOMPARE(StacksLocation::read(path), QStringLiteral("/data/stacks location"));
 }
 
@@ -248,7 +237,7 @@ void TestLocalJobsFile::shorterLocationReplacesLongerOne()
     const QString path = dir.filePath(".veloriaprefs");
     QVERIFY(StacksLocation::write(path, QStringLiteral("/a/much/longer/location/path")));
     QVERIFY(StacksLocation::write(path, QStringLiteral("/short")));
-    QCOMPARE(readAll(path), QByteArray("/short"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("/short"));
 }
 
 void TestLocalJobsFile::locationIsTheFirstLineUnchanged_data()
@@ -270,7 +259,7 @@ void TestLocalJobsFile::locationIsTheFirstLineUnchanged()
     QFETCH(QString, location);
     QTemporaryDir dir;
     const QString path = dir.filePath(".veloriaprefs");
-    writeBytes(path, bytes);
+    QVERIFY(TestFiles::writeFile(path, bytes));
     QCOMPARE(StacksLocation::read(path), location);
 }
 
@@ -284,12 +273,12 @@ void TestLocalJobsFile::locationWriteCutShortKeepsTheOldFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(".veloriaprefs");
-    writeBytes(path, "/old/location");
+    QVERIFY(TestFiles::writeFile(path, "/old/location"));
     {
         FileSizeLimit full(64);
         QVERIFY(!StacksLocation::write(path, QString(300, QLatin1Char('n'))));
     }
-    QCOMPARE(readAll(path), QByteArray("/old/location"));
+    QCOMPARE(TestFiles::readFile(path), QByteArray("/old/location"));
 }
 
 QTEST_GUILESS_MAIN(TestLocalJobsFile)

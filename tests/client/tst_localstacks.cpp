@@ -1,13 +1,15 @@
 // The stacks location, the stacks folder and the local list of the main
 // window, with a throw-away home folder and the user played by the answerer.
 
+#include "mainwindowtest.h"
 #include "modalanswerer.h"
+#include "testfiles.h"
+#include "testhome.h"
 #include "veloriawin.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QLocale>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,31 +20,6 @@
 namespace {
 
 const QString firstStartCaption = QStringLiteral("Select a location for the stacks directory:");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The local list as the user sees it: job names, each stack indented below its job.
-QStringList shownList(const QTreeWidget *view)
-{
-    QStringList lines;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *job = view->topLevelItem(i);
-        lines << job->text(0);
-        for (int j = 0; j < job->childCount(); ++j)
-            lines << QStringLiteral("  ") + job->child(j)->text(0);
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -88,19 +65,15 @@ void TestLocalStacks::initTestCase()
     // The version request at start-up stays open, so no reply touches the
     // status line.
     QVERIFY(m_config.isValid());
-    QVERIFY(m_silent.listen(QHostAddress::LocalHost));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"))
-        .setValue(QStringLiteral("server/defaultHost"),
-            QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()));
+    TestHome::useSettingsFolder(m_config.path());
+    QVERIFY(TestHome::setSilentDefaultHost(m_silent));
 }
 
 void TestLocalStacks::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
+    TestHome::useHome(m_home->path());
 }
 
 void TestLocalStacks::cleanup()
@@ -110,7 +83,7 @@ void TestLocalStacks::cleanup()
 
 std::unique_ptr<VeloriaWin> TestLocalStacks::startWithLocation(const QString &location)
 {
-    if (!writeBytes(homeFile(QStringLiteral(".veloriaprefs")), QFile::encodeName(location)))
+    if (!TestHome::storeLocation(m_home->path(), location))
         return nullptr;
     return std::make_unique<VeloriaWin>();
 }
@@ -119,11 +92,11 @@ bool TestLocalStacks::placeStacks(const QStringList &stackFiles, const QByteArra
 {
     const QString stacks = stacksFolder() + QLatin1Char('/');
     bool ok = QDir().mkdir(stacksFolder()) && QDir().mkdir(stacks + QStringLiteral("folder"))
-        && writeBytes(homeFile(QStringLiteral("target")), "stack")
+        && TestFiles::writeFile(homeFile(QStringLiteral("target")), "stack")
         && QFile::link(homeFile(QStringLiteral("target")), stacks + QStringLiteral("link"));
     for (const QString &name : stackFiles)
-        ok = ok && writeBytes(stacks + name, "stack");
-    return ok && writeBytes(homeFile(QStringLiteral(".localjobs")), jobsFile);
+        ok = ok && TestFiles::writeFile(stacks + name, "stack");
+    return ok && TestFiles::writeFile(homeFile(QStringLiteral(".localjobs")), jobsFile);
 }
 
 void TestLocalStacks::firstStartDeclinedUsesTheHomeFolder()
@@ -145,13 +118,14 @@ void TestLocalStacks::firstStartDeclinedUsesTheHomeFolder()
 
     const QString home = m_home->path();
     QCOMPARE(win.statusLabel->text(), QStringLiteral("Setting directory to default: ") + home);
-    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(home));
+    QCOMPARE(
+        TestFiles::readFile(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(home));
     QVERIFY(QFileInfo(stacksFolder()).isDir());
     QCOMPARE(win.stacksDir.absolutePath(), stacksFolder());
     QCOMPARE(win.stacksDir.filter(), QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     QCOMPARE(win.stacksDir.sorting(), QDir::SortFlags(QDir::Name));
     QVERIFY(QFile::exists(homeFile(QStringLiteral(".localjobs"))));
-    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), QByteArray());
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), QByteArray());
     QCOMPARE(win.clientstackListView->topLevelItemCount(), 0);
 }
 
@@ -165,7 +139,8 @@ void TestLocalStacks::firstStartAcceptedUsesTheChosenFolder()
     QVERIFY(answerer->answered());
     QCOMPARE(answerer->seen().caption, firstStartCaption);
     QVERIFY(!win.statusLabel->text().startsWith(QStringLiteral("Setting directory")));
-    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(chosen));
+    QCOMPARE(
+        TestFiles::readFile(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(chosen));
     QCOMPARE(win.stacksDir.absolutePath(), chosen + QStringLiteral("/stacks"));
     QVERIFY(QFileInfo(chosen + QStringLiteral("/stacks")).isDir());
 }
@@ -220,9 +195,9 @@ void TestLocalStacks::listIsRebuiltFromJobsFileAndStackFiles()
     QVERIFY(placeStacks(stackFiles, jobsFile));
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
-    QCOMPARE(shownList(win->clientstackListView), shown);
+    QCOMPARE(MainWindowTest::localListLines(*win), shown);
     // The jobs file itself is only read.
-    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), jobsFile);
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), jobsFile);
 }
 
 void TestLocalStacks::writeJobsFileStoresTheList_data()
@@ -251,7 +226,7 @@ void TestLocalStacks::writeJobsFileStoresTheList()
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
     win->writeJobsFile();
-    QCOMPARE(readAll(homeFile(QStringLiteral(".localjobs"))), written);
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), written);
 }
 
 void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
@@ -272,8 +247,8 @@ void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
     const QString shorter = m_home->filePath(QStringLiteral("short"));
     QVERIFY(QDir().mkpath(longer + QStringLiteral("/stacks")));
     QVERIFY(QDir().mkdir(shorter));
-    QVERIFY(writeBytes(longer + QStringLiteral("/stacks/s1"), "stack"));
-    QVERIFY(writeBytes(homeFile(QStringLiteral(".localjobs")), "*A\ns1\n;"));
+    QVERIFY(TestFiles::writeFile(longer + QStringLiteral("/stacks/s1"), "stack"));
+    QVERIFY(TestFiles::writeFile(homeFile(QStringLiteral(".localjobs")), "*A\ns1\n;"));
     auto win = startWithLocation(longer);
     QVERIFY(win);
     QCOMPARE(win->stacksDir.absolutePath(), longer + QStringLiteral("/stacks"));
@@ -287,12 +262,13 @@ void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
     QVERIFY(answerer->seen().caption != firstStartCaption);
     QCOMPARE(
         win->statusLabel->text(), QStringLiteral("Select a location to save the image stacks."));
-    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(shorter));
+    QCOMPARE(
+        TestFiles::readFile(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(shorter));
     QCOMPARE(win->stacksDir.absolutePath(), shorter + QStringLiteral("/stacks"));
     QVERIFY(QFileInfo(shorter + QStringLiteral("/stacks")).isDir());
     QCOMPARE(win->stacksDir.filter(), QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     // The list is rebuilt only by the next refresh, which drops what is not there.
-    QCOMPARE(shownList(win->clientstackListView), (QStringList { "A", "  s1" }));
+    QCOMPARE(MainWindowTest::localListLines(*win), (QStringList { "A", "  s1" }));
     win->refreshClientStackList();
     QCOMPARE(win->clientstackListView->topLevelItemCount(), 0);
 }
@@ -312,7 +288,8 @@ void TestLocalStacks::folderButtonDeclinedKeepsTheStoredLocation()
     QVERIFY(answerer->answered());
     QCOMPARE(
         win->statusLabel->text(), QStringLiteral("Select a location to save the image stacks."));
-    QCOMPARE(readAll(homeFile(QStringLiteral(".veloriaprefs"))), QFile::encodeName(location));
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".veloriaprefs"))),
+        QFile::encodeName(location));
     QCOMPARE(win->stacksDir.absolutePath(), stacks);
 }
 

@@ -5,6 +5,7 @@
 #include "rxtinfowin.h"
 #include "settings.h"
 #include "slidedatabase.h"
+#include "testhome.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,7 +56,7 @@ private:
 void TestRxtInfoWin::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    PrivateMariaDb::isolateSettings(m_home.filePath(QStringLiteral("config")));
+    TestHome::useSettingsFolder(m_home.filePath(QStringLiteral("config")));
     QVERIFY(Settings::secretsFilePath().startsWith(m_home.path()));
     m_db = std::make_unique<PrivateMariaDb>();
 }

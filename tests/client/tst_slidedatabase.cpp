@@ -4,10 +4,9 @@
 #include "privatemariadb.h"
 #include "settings.h"
 #include "slidedatabase.h"
+#include "testhome.h"
 #include "veloriawin.h"
 
-#include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,18 +57,13 @@ void TestSlideDatabase::initTestCase()
     QVERIFY(m_home.isValid());
     // A home of its own: the settings, and a stacks location so the main
     // window asks for none.
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    PrivateMariaDb::isolateSettings(m_home.filePath(QStringLiteral("config")));
+    TestHome::useHome(m_home.path());
+    TestHome::useSettingsFolder(m_home.filePath(QStringLiteral("config")));
     QVERIFY(Settings::secretsFilePath().startsWith(m_home.path()));
-    QFile prefs(m_home.filePath(QStringLiteral(".veloriaprefs")));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(m_home.path().toLocal8Bit());
-    prefs.close();
+    QVERIFY(TestHome::storeLocation(m_home.path(), m_home.path()));
     // The version check at start-up goes where nothing answers, so no offer
     // of a newer version can stop the suite.
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"))
-        .setValue(QStringLiteral("server/defaultHost"), QStringLiteral("127.0.0.1:1"));
+    QVERIFY(TestHome::setDefaultHost(QStringLiteral("127.0.0.1:1")));
     m_db = std::make_unique<PrivateMariaDb>();
     m_win = std::make_unique<VeloriaWin>(nullptr, nullptr, Qt::Window);
 }

@@ -2,13 +2,12 @@
 
 #include "myhttp.h"
 #include "standinservice.h"
+#include "testhome.h"
 #include "veloriawin.h"
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
 
@@ -19,21 +18,12 @@ bool prepareHome(
 {
     if (!home.isValid())
         return false;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    TestHome::useHome(home.path());
+    TestHome::useSettingsFolder(home.filePath(QStringLiteral(".config")));
     qputenv("ZELVA_LIST_PASSWORD", listPassword);
-    if (!QDir(home.path()).mkpath(QStringLiteral("location/stacks")))
-        return false;
-    QFile prefs(home.filePath(QStringLiteral(".veloriaprefs")));
-    if (!prefs.open(QIODevice::WriteOnly))
-        return false;
-    prefs.write(QFile::encodeName(home.filePath(QStringLiteral("location"))));
-    prefs.close();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), serverHost);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return QDir(home.path()).mkpath(QStringLiteral("location/stacks"))
+        && TestHome::storeLocation(home.path(), home.filePath(QStringLiteral("location")))
+        && TestHome::setDefaultHost(serverHost);
 }
 
 bool poolIsIdle(const VeloriaWin &window)
@@ -78,18 +68,6 @@ QStringList localListLines(const VeloriaWin &window)
             lines << QStringLiteral("  ") + job->child(j)->text(0);
     }
     return lines;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace MainWindowTest

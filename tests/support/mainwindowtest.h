@@ -40,9 +40,4 @@ void enableStackLocation(VeloriaWin &window);
 //! The local list as the user sees it: each job, then its stacks indented by two spaces.
 QStringList localListLines(const VeloriaWin &window);
 
-//! The whole file at \a path, or "<unreadable>".
-QByteArray readFile(const QString &path);
-//! Replaces the file at \a path with \a bytes; false when not all were written.
-bool writeFile(const QString &path, const QByteArray &bytes);
-
 } // namespace MainWindowTest

@@ -108,11 +108,6 @@ bool PrivateMariaDb::exec(const QString &sql, const QVariantList &values) const
     return query.exec();
 }
 
-void PrivateMariaDb::isolateSettings(const QString &folder)
-{
-    qputenv("XDG_CONFIG_HOME", folder.toLocal8Bit());
-}
-
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -42,10 +42,6 @@ public:
     //! Runs one statement with bound values on the handle's own connection.
     bool exec(const QString &sql, const QVariantList &values = {}) const;
 
-    //! Makes the program keep its settings in folder, away from the user's
-    //! own; call before anything reads a setting.
-    static void isolateSettings(const QString &folder);
-
 private:
     bool m_available = false;
     QString m_why;
