@@ -163,11 +163,11 @@ void TestJobList::initTestCase()
 
     m_db = std::make_unique<PrivateMariaDb>();
     if (m_db->isAvailable()) {
-        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE 'jl-%'")));
-        QVERIFY(m_db->exec(QStringLiteral("INSERT INTO rxtfp32 (slide_id, strain, sex, age) "
-                                          "VALUES (?, ?, ?, ?), (?, ?, ?, ?)"),
-            { "jl-R1", "C57BL/6J-with-a-suffix", "M", 56, "jl-CASE-WITH-A-LONG-NAME", "DBA/2J", "F",
-                63 }));
+        QVERIFY(m_db->removeSlides(QStringLiteral("jl-%")));
+        QVERIFY(m_db->addSlide(QStringLiteral("jl-R1"), QStringLiteral("C57BL/6J-with-a-suffix"),
+            QStringLiteral("M"), 56));
+        QVERIFY(m_db->addSlide(QStringLiteral("jl-CASE-WITH-A-LONG-NAME"), QStringLiteral("DBA/2J"),
+            QStringLiteral("F"), 63));
     }
 }
 
@@ -193,7 +193,7 @@ void TestJobList::cleanup()
 void TestJobList::cleanupTestCase()
 {
     if (m_db->isAvailable())
-        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE 'jl-%'")));
+        QVERIFY(m_db->removeSlides(QStringLiteral("jl-%")));
     m_db.reset();
 }
 

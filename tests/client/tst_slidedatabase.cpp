@@ -80,7 +80,7 @@ void TestSlideDatabase::init()
 void TestSlideDatabase::cleanup()
 {
     if (m_db->isAvailable())
-        QVERIFY(m_db->exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE 'sdb-%'")));
+        QVERIFY(m_db->removeSlides(QStringLiteral("sdb-%")));
 }
 
 void TestSlideDatabase::cleanupTestCase()
@@ -92,9 +92,7 @@ void TestSlideDatabase::cleanupTestCase()
 void TestSlideDatabase::addRows(const SlideRows &rows)
 {
     for (const QStringList &row : rows) {
-        QVERIFY(m_db->exec(
-            QStringLiteral("INSERT INTO rxtfp32 (slide_id, strain, sex, age) VALUES (?, ?, ?, ?)"),
-            { row.at(0), row.at(1), row.at(2), row.at(3).toInt() }));
+        QVERIFY(m_db->addSlide(row.at(0), row.at(1), row.at(2), row.at(3).toInt()));
     }
 }
 

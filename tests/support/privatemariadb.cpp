@@ -108,6 +108,19 @@ bool PrivateMariaDb::exec(const QString &sql, const QVariantList &values) const
     return query.exec();
 }
 
+bool PrivateMariaDb::addSlide(
+    const QString &slide, const QString &strain, const QString &sex, int age) const
+{
+    return exec(
+        QStringLiteral("INSERT INTO rxtfp32 (slide_id, strain, sex, age) VALUES (?, ?, ?, ?)"),
+        { slide, strain, sex, age });
+}
+
+bool PrivateMariaDb::removeSlides(const QString &likePattern) const
+{
+    return exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE ?"), { likePattern });
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

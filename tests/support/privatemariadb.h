@@ -41,6 +41,10 @@ public:
 
     //! Runs one statement with bound values on the handle's own connection.
     bool exec(const QString &sql, const QVariantList &values = {}) const;
+    //! Adds a row to the slide table rxtfp32, after those already there.
+    bool addSlide(const QString &slide, const QString &strain, const QString &sex, int age) const;
+    //! Removes the slide-table rows whose slide_id matches \a likePattern ("jl-%").
+    bool removeSlides(const QString &likePattern) const;
 
 private:
     bool m_available = false;
