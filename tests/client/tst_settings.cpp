@@ -1,4 +1,5 @@
 #include "settings.h"
+#include "testhome.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,8 +75,8 @@ void TestSettings::initTestCase()
 {
     QVERIFY(m_home.isValid());
     // Before the first QSettings: its user folder is fixed at first use.
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+    TestHome::useHome(m_home.path());
+    TestHome::useSettingsFolder(m_home.filePath(QStringLiteral("config")));
     QVERIFY(Settings::secretsFilePath().startsWith(m_home.path() + QStringLiteral("/config/")));
     QVERIFY(QDir().mkpath(QFileInfo(Settings::secretsFilePath()).absolutePath()));
     previousHandler = qInstallMessageHandler(capture);

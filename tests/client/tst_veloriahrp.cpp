@@ -5,6 +5,7 @@
 #include "myhttp.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
+#include "testhome.h"
 #include "veloriahrp.h"
 #include "wholeslide.h"
 
@@ -76,8 +77,8 @@ private:
 void TestVeloriaHRP::initTestCase()
 {
     QVERIFY(home.isValid());
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    TestHome::useHome(home.path());
+    TestHome::useSettingsFolder(home.filePath(QStringLiteral(".config")));
     QVERIFY(service.isRunning());
 
     const QByteArray jpeg1 = encodeJpeg(makeWholeSlideImage(1));

@@ -1,6 +1,7 @@
 #include "imagewindow.h"
 #include "myhttp.h"
 #include "rxtinfowin.h"
+#include "testhome.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 #include "veloriastack.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTcpServer>
@@ -211,23 +210,15 @@ private:
 void TestVeloriaWin::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
+    TestHome::useHome(m_home.path());
+    TestHome::useSettingsFolder(m_home.filePath(QStringLiteral("config")));
     qputenv("ZELVA_LIST_PASSWORD", "list-pw");
-    {
-        // The version request at start-up stays open, so no reply touches
-        // the status line.
-        QVERIFY(m_silent.listen(QHostAddress::LocalHost));
-        m_defaultHost = QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort());
-        QSettings ini(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-            QStringLiteral("Zelva 3-D"));
-        ini.setValue(QStringLiteral("server/defaultHost"), m_defaultHost);
-        ini.sync();
-    }
+    // The version request at start-up stays open, so no reply touches the
+    // status line.
+    QVERIFY(TestHome::setSilentDefaultHost(m_silent));
+    m_defaultHost = QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort());
     // A stored stacks location, so no folder dialog asks at start-up.
-    QFile prefs(m_home.path() + QStringLiteral("/.veloriaprefs"));
-    QVERIFY(prefs.open(QIODevice::WriteOnly));
-    prefs.write(m_home.path().toLocal8Bit());
+    QVERIFY(TestHome::storeLocation(m_home.path(), m_home.path()));
 }
 
 void TestVeloriaWin::init()

@@ -7,6 +7,7 @@
 #include "myhttp.h"
 #include "serverurl.h"
 #include "standinservice.h"
+#include "testhome.h"
 #include "urllauncher.h"
 #include "veloriawin.h"
 
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,13 +35,6 @@ QString offerText(const QString &theirs)
         + QStringLiteral(" is available to download at Pallix website.\nThe old versions are not "
                          "guaranteed to still work properly. Do you want to\ndownload the latest "
                          "version?");
-}
-
-void setDefaultHost(const QString &host)
-{
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"))
-        .setValue(QStringLiteral("server/defaultHost"), host);
 }
 
 // Every request the window has sent is over and its reply dispatched: the
@@ -90,7 +83,7 @@ void TestVersionCheck::init()
     service.clearRules();
     service.clearLog();
     QVERIFY(service.put(QStringLiteral("version.txt"), caption.toLatin1()));
-    setDefaultHost(service.host());
+    QVERIFY(TestHome::setDefaultHost(service.host()));
     opened.clear();
 }
 
@@ -264,7 +257,7 @@ void TestVersionCheck::failedRequestShowsNoOffer()
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         host = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
         closed.close();
-        setDefaultHost(host);
+        QVERIFY(TestHome::setDefaultHost(host));
     }
     std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::pressing(QStringLiteral("No, thanks")));
     VeloriaWin window;
