@@ -6,6 +6,7 @@
 
 #include "mainwindowtest.h"
 #include "myhttp.h"
+#include "slidepreviewtest.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
 #include "veloriahrp.h"
@@ -71,7 +72,6 @@ private:
     // the server field's service under the built-in mapping.
     void prepare(const QString &mode, const QString &key, bool withImage = true);
     bool listsIdle() const;
-    bool slideIdle() const;
 
     QTemporaryDir home;
     StandinService lists; // the default server host
@@ -129,11 +129,6 @@ bool TestDistribution::listsIdle() const
     return !hrp->goodListHttp.busy() && !hrp->badListHttp.busy();
 }
 
-bool TestDistribution::slideIdle() const
-{
-    return !hrp->jpeg.http->busy() && !hrp->newFidHttp.busy() && !hrp->oldFidHttp.busy();
-}
-
 void TestDistribution::prepare(const QString &mode, const QString &key, bool withImage)
 {
     window->serverEdit->setText(field.host());
@@ -144,7 +139,7 @@ void TestDistribution::prepare(const QString &mode, const QString &key, bool wit
     hrp->scope = QStringLiteral("scope40");
     if (withImage) {
         hrp->slideChange(window->currentSlide);
-        QTRY_VERIFY(slideIdle());
+        QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
         QCOMPARE(hrp->image, slide);
     }
     window->distriCheck->setEnabled(true);
@@ -268,7 +263,7 @@ void TestDistribution::boxOffReloadsTheSlideWithoutDots()
 
     QTest::mouseClick(window->distriCheck, Qt::LeftButton);
     QVERIFY(!window->distriCheck->isChecked());
-    QTRY_VERIFY(slideIdle());
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
     QStringList requests = field.requestLines();
     requests.sort();
     QCOMPARE(requests,
@@ -299,7 +294,7 @@ void TestDistribution::otherStatesDoNothing()
     const QImage before = hrp->buffer();
     window->showDistribution(Qt::PartiallyChecked);
     QVERIFY(listsIdle());
-    QVERIFY(slideIdle());
+    QVERIFY(SlidePreviewTest::slideIsIdle(*hrp));
     QCOMPARE(hrp->buffer(), before);
     QVERIFY(hrp->listMode.isNull());
 }

@@ -2,7 +2,7 @@
 // image and fiducials it asks for, the view it shows, dragging it with the
 // mouse, and what stays when a fetch fails.
 
-#include "myhttp.h"
+#include "slidepreviewtest.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
 #include "testhome.h"
@@ -66,7 +66,6 @@ private:
     std::unique_ptr<VeloriaHRP> makePreview(bool withHost = true);
     // Asks for slide and waits until the image and the fiducials are in.
     void load(VeloriaHRP &hrp, const QString &slide, const QString &scope);
-    static bool idle(VeloriaHRP &hrp);
 
     QTemporaryDir home;
     StandinService service;
@@ -114,18 +113,11 @@ std::unique_ptr<VeloriaHRP> TestVeloriaHRP::makePreview(bool withHost)
     return hrp;
 }
 
-bool TestVeloriaHRP::idle(VeloriaHRP &hrp)
-{
-    // The plain file is asked for inside the end of the scope file's
-    // transfer, so all three are idle only when the chain is over.
-    return !hrp.jpeg.http->busy() && !hrp.newFidHttp.busy() && !hrp.oldFidHttp.busy();
-}
-
 void TestVeloriaHRP::load(VeloriaHRP &hrp, const QString &slide, const QString &scope)
 {
     hrp.scope = scope;
     hrp.slideChange(slide);
-    QTRY_VERIFY(idle(hrp));
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(hrp));
 }
 
 void TestVeloriaHRP::startsOnTheSlideMiddleWithNothingShown()
@@ -259,7 +251,7 @@ void TestVeloriaHRP::mappingFollowsEachSlide()
     QCOMPARE(hrp->slide, QStringLiteral("S2"));
     QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1500, 1050));
     QCOMPARE(hrp->image, shown);
-    QTRY_VERIFY(idle(*hrp));
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
 
     // A failed scope file after a slide that had one: its own plain file.
     QCOMPARE(hrp->newFiducials, 0);
@@ -293,7 +285,7 @@ void TestVeloriaHRP::noHostFetchesNothing()
     hrp->scope = QStringLiteral("scope40");
     hrp->slideChange(QStringLiteral("S1"));
     QCOMPARE(hrp->slide, QStringLiteral("S1"));
-    QVERIFY(idle(*hrp));
+    QVERIFY(SlidePreviewTest::slideIsIdle(*hrp));
 
     // Once given a base, the next slide is fetched, and only that.
     hrp->setHost(service.url(QStringLiteral("/")));
