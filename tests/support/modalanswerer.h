@@ -14,17 +14,16 @@ class QWidget;
 // by pressing one of its buttons.
 struct SeenDialog {
     bool seen = false;
-    QString className;  // e.g. "QMessageBox", "QFileDialog"
+    QString className; // e.g. "QMessageBox", "QFileDialog"
     QString objectName; // e.g. "file dialog"
     QString caption;
-    QString text;            // a message box's text
-    QStringList buttons;     // a message box's button texts, in their order
-    QString defaultButton;   // a message box's default button text
+    QString text; // a message box's text
+    QStringList buttons; // a message box's button texts, in their order
+    QString defaultButton; // a message box's default button text
     bool hasEscapeButton = false;
 };
 
-class ModalAnswerer
-{
+class ModalAnswerer {
 public:
     using Action = std::function<void(QWidget *dialog)>;
 
