@@ -69,7 +69,9 @@ void VeloriaPreview::render()
         return;
     QPainter p(&picture);
     p.fillRect(0, 0, w, h, QBrush(Qt::gray));
+    // The font and pen a painter on the widget itself would start with.
     p.setFont(font());
+    p.setPen(QPen(palette().brush(foregroundRole()), 1));
     p.drawText(w / 2 - 30, h / 2, QStringLiteral("Null Preview"));
     if (!imageLoaded)
         return;

@@ -117,6 +117,7 @@ private slots:
     void screenShowsTheBuffer();
     void imageOfAnySizeFillsThePreview_data();
     void imageOfAnySizeFillsThePreview();
+    void nullTextInTheWidgetsTextColour();
 
     void slideChangeFetchesSmallImage_data();
     void slideChangeFetchesSmallImage();
@@ -431,6 +432,27 @@ void TestVeloriaPreview::imageOfAnySizeFillsThePreview()
     const QPoint corners[4] = { QPoint(0, 0), QPoint(299, 0), QPoint(0, 209), QPoint(299, 209) };
     for (int k = 0; k < 4; ++k)
         QVERIFY2(near(shown.pixel(corners[k]), quarterColours[k]), qPrintable(QString::number(k)));
+}
+
+void TestVeloriaPreview::nullTextInTheWidgetsTextColour()
+{
+    // A desktop whose text colour is white (a dark theme) shows "Null
+    // Preview" in white, as a painter on the widget starts with that pen.
+    QPalette light = preview->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    preview->setPalette(light);
+    preview->doPaint();
+    const QImage &shown = preview->buffer();
+    int white = 0;
+    int black = 0;
+    for (int y = 90; y <= 108; ++y) {
+        for (int x = 115; x <= 200; ++x) {
+            white += shown.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+            black += shown.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    QVERIFY(white > 0);
+    QCOMPARE(black, 0);
 }
 
 void TestVeloriaPreview::slideChangeFetchesSmallImage_data()
