@@ -21,6 +21,10 @@ VeloriaWin::VeloriaWin(QWidget *parent, const char *name, Qt::WindowFlags fl)
     statusBar();
     setObjectName(QLatin1String(name ? name : "VeloriaWin"));
     setupUi(this);
+    // The File popup belongs to the window and has no name; the form file can
+    // only build a named menu owned by the menu bar.
+    fileMenu->setParent(this, fileMenu->windowFlags());
+    fileMenu->setObjectName(QString());
     setUpLists();
     languageChange();
     // The form's size, unless the style needs more room; the user may shrink it.

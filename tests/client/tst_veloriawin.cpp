@@ -182,6 +182,7 @@ private slots:
     void listColumnsAndSelection();
     void otherChildSettings();
     void fileMenu();
+    void fileMenuIsTheWindowsOwnAndUnnamed();
     void initialSize();
     void startUpState();
     void analysisWindowIsWired();
@@ -438,6 +439,15 @@ void TestVeloriaWin::fileMenu()
     QCOMPARE(exit->text(), QStringLiteral("E&xit"));
     QCOMPARE(exit->iconText(), QStringLiteral("Exit"));
     QVERIFY(exit->shortcut().isEmpty());
+}
+
+void TestVeloriaWin::fileMenuIsTheWindowsOwnAndUnnamed()
+{
+    QMenu *menu = child<QMenuBar>(*m_win, "MenuBar")->actions().value(0)->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->parent(), m_win);
+    QCOMPARE(menu->objectName(), QString());
+    QVERIFY(menu->windowFlags().testFlag(Qt::Popup));
 }
 
 void TestVeloriaWin::initialSize()
