@@ -74,7 +74,7 @@ void VeloriaHRP::loadStatus()
         return;
     }
     newFiducials = 0;
-    qDebug().noquote() << "Failed to get new fiducials.";
+    qDebug().noquote() << "Failed to get new fiducials.\n";
     const QString plainFile = Fiducials::plainPath(pathSegment(slide));
     oldFidHttp.get(plainFile.toLatin1().constData());
     qDebug().noquote() << plainFile;
@@ -83,7 +83,7 @@ void VeloriaHRP::loadStatus()
 void VeloriaHRP::loadFiducials()
 {
     if (newFiducials == 0 && !oldFidHttp.success()) {
-        qDebug().noquote() << "Failed to get old fiducials.";
+        qDebug().noquote() << "Failed to get old fiducials.\n";
         mapping = SlideMapping();
         return;
     }

@@ -2,6 +2,7 @@
 // image and fiducials it asks for, the view it shows, dragging it with the
 // mouse, and what stays when a fetch fails.
 
+#include "privatemariadb.h"
 #include "slidepreviewtest.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
@@ -49,6 +50,7 @@ private slots:
     void mappingFollowsEachSlide();
     void slideNameStaysOneSegment();
     void noHostFetchesNothing();
+    void consoleNotesOfTheFallback();
 
     void viewCentredOnLocation_data();
     void viewCentredOnLocation();
@@ -277,6 +279,23 @@ void TestVeloriaHRP::slideNameStaysOneSegment()
             QStringLiteral("GET /fiducials/R%201%2F..%2Fx%3Ff%3Dja.a%2Fb.new HTTP/1.1"),
             QStringLiteral("GET /whole_slides/R%201%2F..%2Fx%3Ff%3Dja HTTP/1.1") }));
     QCOMPARE(hrp->slide, QStringLiteral("R 1/../x?f=ja"));
+}
+
+void TestVeloriaHRP::consoleNotesOfTheFallback()
+{
+    auto hrp = makePreview();
+    ConsoleCapture console;
+    // S3 has neither file: both failures are noted, each note ending in a
+    // line break of its own.
+    load(*hrp, QStringLiteral("S3"), QStringLiteral("scope40"));
+    QStringList notes;
+    for (const QString &message : console.all()) {
+        if (message.contains(QLatin1String("fiducials")))
+            notes << message;
+    }
+    QCOMPARE(notes,
+        QStringList({ "/fiducials/S3.scope40.new", "Failed to get new fiducials.\n",
+            "/fiducials/S3", "Failed to get old fiducials.\n" }));
 }
 
 void TestVeloriaHRP::noHostFetchesNothing()
