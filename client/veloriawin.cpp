@@ -71,11 +71,10 @@ void VeloriaWin::connectForm()
         &VeloriaWin::setSomeInfoFromStack);
     connect(rxtcheck, &QCheckBox::stateChanged, this, &VeloriaWin::rxtCheck);
     connect(listallCheck, &QCheckBox::toggled, this, &VeloriaWin::handleListAllCheck);
-    // Reports the newly selected item only; a selection that empties says nothing.
+    // Reports the newly selected item, or null when the selection empties.
     connect(clientstackListView, &QTreeWidget::itemSelectionChanged, this, [this] {
         const QList<QTreeWidgetItem *> selected = clientstackListView->selectedItems();
-        if (!selected.isEmpty())
-            updatePreviews(selected.first());
+        updatePreviews(selected.isEmpty() ? nullptr : selected.first());
     });
     connect(helpButton, &QToolButton::released, this, &VeloriaWin::handleHelpButton);
     connect(namecheck, &QCheckBox::stateChanged, this, &VeloriaWin::handleNameCheck);

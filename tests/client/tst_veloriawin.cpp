@@ -191,7 +191,7 @@ private slots:
     void eachConnectionReachesItsSlot();
     void buttonsActOnRelease();
     void serverStackClickRunsSizeRequestBeforePreviews();
-    void emptySelectionOfLocalListReportsNoItem();
+    void emptySelectionOfLocalListReportsANullItem();
     void serverStackListTakesRangesAndSeveralRows();
     void jobListColumnsWidenAndOnlyTheFirstIsFixed();
     void localListWidensForStackItems();
@@ -606,14 +606,15 @@ void TestVeloriaWin::serverStackClickRunsSizeRequestBeforePreviews()
             "updatePreviews(server):B 3 4", "getStackSize:null", "updatePreviews(server):null" }));
 }
 
-void TestVeloriaWin::emptySelectionOfLocalListReportsNoItem()
+void TestVeloriaWin::emptySelectionOfLocalListReportsANullItem()
 {
     auto *item = new QTreeWidgetItem(m_win->clientstackListView, { QStringLiteral("job") });
     item->setSelected(true);
     m_win->clientstackListView->clearSelection();
     QCOMPARE(m_win->calls,
         QStringList(
-            { "setSomeInfoFromStack", "updatePreviews(local):job", "setSomeInfoFromStack" }));
+            { "setSomeInfoFromStack", "updatePreviews(local):job", "setSomeInfoFromStack",
+                "updatePreviews(local):null" }));
 }
 
 void TestVeloriaWin::serverStackListTakesRangesAndSeveralRows()
