@@ -3,7 +3,7 @@
 // A pixel position or a size: x (or width) and y (or height).
 struct IntegerPair {
     IntegerPair() = default;
-    IntegerPair(int a, int b) : first(a), second(b) {}
+    IntegerPair(int a, int b) : first(a), second(b) { }
 
     int first = 0;
     int second = 0;

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A run of equal pixels: how many, and their colour.
@@ -57,6 +59,79 @@ constexpr QRgb opaque(int r, int g, int b)
     return qRgb(r, g, b);
 }
 
+// The pixel rule written out step by step, one pixel at a time, as the
+// specification states it; processImage() gets there through lookup tables.
+void processByTheRule(QImage &image, const DisplaySettings &s)
+{
+    int histogram[3][256] = {};
+    int low[3] = {}, range[3] = { 1, 1, 1 };
+    if (s.contrast == 1) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const quint32 p = word(image, x, y);
+                ++histogram[0][(p >> 16) & 0xff];
+                ++histogram[1][(p >> 8) & 0xff];
+                ++histogram[2][p & 0xff];
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            int high = 0;
+            for (int level = 1; level < 256 && low[c] == 0; ++level)
+                low[c] = histogram[c][level] > 50 ? level : 0;
+            for (int level = 255; level >= 0 && high == 0; --level)
+                high = histogram[c][level] > 50 ? level : 0;
+            range[c] = high == low[c] ? 1 : high - low[c];
+        }
+    }
+    if (s.neutral())
+        return;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const quint32 p = word(image, x, y);
+            int v[3] = { int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff) };
+            if (s.contrast == 1)
+                for (int c = 0; c < 3; ++c)
+                    v[c] = (v[c] - low[c]) * 255 / range[c];
+            if (s.channel >= 1 && s.channel <= 3) {
+                const int chosen = v[s.channel - 1];
+                v[0] = v[1] = v[2] = chosen;
+            }
+            if (s.brightness != 100) {
+                const float factor = float(s.brightness) / 100.0f;
+                for (int &c : v)
+                    c = int(std::clamp(float(c) * factor, -1000.0f, 1000.0f));
+            }
+            for (int &c : v)
+                c = std::clamp(c, 0, 255);
+            for (int c = 0; c < 3; ++c)
+                if (s.filter >= 1 && s.filter <= 3 && c != s.filter - 1)
+                    v[c] = int(v[c] * 0.8);
+            if (s.invert == 1)
+                for (int &c : v)
+                    c = 255 - c;
+            reinterpret_cast<quint32 *>(image.scanLine(y))[x]
+                = 0xff000000u | quint32(v[0] << 16) | quint32(v[1] << 8) | quint32(v[2]);
+        }
+    }
+}
+
+// Half the pixels take any word, alpha included; the other half share four
+// colours, common enough in a large image to bound the stretch.
+QImage mixed(int width, int height, quint32 seed)
+{
+    const quint32 common[] = { 0x10e01428u, 0x80283cd2u, 0xff9b9b00u, 0x00ff0afau };
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = state & 0x100u ? state : common[state >> 30];
+        }
+    }
+    return image;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DisplaySettings)
@@ -75,6 +150,8 @@ private slots:
     void nullImageStaysNull();
     void stretchBoundsRule_data();
     void stretchBoundsRule();
+    void tablesFollowThePixelRule_data();
+    void tablesFollowThePixelRule();
 };
 
 void TestImageProcessing::neutralLeavesWordsAndFormat()
@@ -337,6 +414,49 @@ void TestImageProcessing::stretchBoundsRule()
     const StretchBounds actual = stretchBounds(histogram);
 
     QCOMPARE(QList<int>({ actual.low, actual.high, actual.range }), bounds);
+}
+
+void TestImageProcessing::tablesFollowThePixelRule_data()
+{
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    // Brightness values at, inside and beyond the slider, one per row; every
+    // row runs all channels, filters, contrast and invert, in and out of range.
+    for (int brightness : { 100, 20, 53, 200, 0, -30, 1000 })
+        QTest::newRow(qPrintable(QStringLiteral("brightness %1").arg(brightness)))
+            << brightness << 37 << 23;
+    QTest::newRow("50 pixels, too few to bound the stretch") << 150 << 10 << 5;
+}
+
+void TestImageProcessing::tablesFollowThePixelRule()
+{
+    QFETCH(int, brightness);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    const QImage original = mixed(width, height, quint32(brightness + 7));
+    for (int channel = -1; channel <= 4; ++channel) {
+        for (int filter = -1; filter <= 4; ++filter) {
+            for (int contrast : { 0, 1 }) {
+                for (int invert : { 0, 1 }) {
+                    const DisplaySettings settings { brightness, channel, contrast, filter,
+                        invert };
+                    QImage actual = original.copy();
+                    QImage expected = original.copy();
+                    processImage(actual, settings);
+                    processByTheRule(expected, settings);
+                    QVERIFY2(actual == expected,
+                        qPrintable(QStringLiteral("channel %1, contrast %2, filter %3, invert %4")
+                                       .arg(channel)
+                                       .arg(contrast)
+                                       .arg(filter)
+                                       .arg(invert)));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestImageProcessing)

@@ -17,6 +17,28 @@ void markImage(VeloriaStack *stack, int index, QPoint pos)
     click(stack, pos);
 }
 
+// What a display buffer must hold, however little of each layer the
+// composition visits: image c ORed with every whole layer of its depth window
+// when the window holds marks. Without the image (on black, always ORed): the
+// mask createMask(depth) must give.
+QImage composedByHand(const VeloriaStack &stack, int c, int depth, bool withImage)
+{
+    QImage composed = withImage ? stack.images.at(c).convertToFormat(QImage::Format_RGB32)
+                                : uniformImage(black, stack.images.at(c).size());
+    const int first = std::max(0, c - depth);
+    const int last = std::min(int(stack.images.size()) - 1, c + depth);
+    bool marked = !withImage || stack.marksWithin.at(c);
+    for (int k = first; k <= last; ++k)
+        marked |= stack.marksWithin.at(k);
+    if (!marked)
+        return composed;
+    for (int k = first; k <= last; ++k)
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x)
+                composed.setPixel(x, y, composed.pixel(x, y) | stack.markLayers.at(k).pixel(x, y));
+    return composed;
+}
+
 } // namespace
 
 class TestVeloriaStackDisplay : public QObject {
@@ -40,6 +62,7 @@ private slots:
     void widgetShowsBoxAsIfDrawnOnBuffer_data();
     void widgetShowsBoxAsIfDrawnOnBuffer();
     void emptyStackIgnoresEverything();
+    void buffersHoldTheWholeComposition();
 
 private:
     std::unique_ptr<StackHost> host;
@@ -340,6 +363,40 @@ void TestVeloriaStackDisplay::emptyStackIgnoresEverything()
     // Nothing to show: the widget is its plain background.
     const QImage seen = stack->grab().toImage();
     QCOMPARE(pixelAt(seen, 10, 10), stack->palette().window().color().rgb());
+}
+
+void TestVeloriaStackDisplay::buffersHoldTheWholeComposition()
+{
+    stack->clearStack();
+    stack->countingMode = 1;
+    for (int i = 0; i < 6; ++i) {
+        QImage image = uniformImage(qRgb(20 * i, 40, 90));
+        stack->addImage(image, 100, 0, false, 0, false);
+    }
+    // Strokes and labels of every pen, some reaching past the image's edges
+    // and corners, on images whose depth windows overlap.
+    const QList<QList<QPoint>> strokes { { { 5, 8 }, { 30, 2 }, { 2, 40 } },
+        { { 630, 470 }, { 700, 520 }, { 600, 475 } }, { { 320, 240 }, { 320, 240 } },
+        { { 636, 12 }, { 660, -30 }, { 610, 5 }, { 620, 30 } },
+        { { 4, 476 }, { -20, 490 }, { 60, 300 } }, { { 200, 100 }, { 260, 180 }, { 240, 90 } } };
+    for (int m = 0; m < strokes.size(); ++m) {
+        QVERIFY(stack->displayImage((2 * m + 1) % 6));
+        stack->setPenColor(m % 4);
+        stack->setConnectEnds(m % 3 != 2);
+        if (m == 3)
+            stack->changeDepth(2);
+        stroke(stack, strokes.at(m));
+    }
+    stack->previewDepth(4);
+
+    for (int c = 0; c < 6; ++c) {
+        QVERIFY(stack->displayImage(c));
+        const QByteArray image = QByteArray::number(c);
+        QVERIFY2(
+            stack->displayPixmaps.at(c) == composedByHand(*stack, c, stack->depthOfField, true),
+            image.constData());
+        QVERIFY2(stack->createMask(3) == composedByHand(*stack, c, 3, false), image.constData());
+    }
 }
 
 QTEST_MAIN(TestVeloriaStackDisplay)
