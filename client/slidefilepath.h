@@ -14,3 +14,9 @@
     resolved: for those the result is empty and nothing should be fetched.
 */
 QString slideFilePath(const QString &folder, const QString &name);
+
+/*!
+    \a name percent-encoded as one path segment (the encoding slideFilePath
+    uses), for paths that add to the name, such as a scope's fiducials file.
+*/
+QString slidePathSegment(const QString &name);

@@ -1,21 +1,11 @@
 #include "veloriahrp.h"
 
+#include "slidefilepath.h"
+
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QUrl>
-
-namespace {
-
-// A name from the server goes into a static path as one segment, so it
-// cannot lead the request out of its folder or into a query.
-QString pathSegment(const QString &name)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(name));
-}
-
-} // namespace
 
 VeloriaHRP::VeloriaHRP(QWidget *parent, const char *name) : QWidget(parent)
 {
@@ -44,11 +34,16 @@ void VeloriaHRP::setHost(QString base)
 
 void VeloriaHRP::slideChange(const QString &s)
 {
-    QString imagePath = QStringLiteral("/whole_slides/") + pathSegment(s);
-    jpeg.setPath(imagePath);
-    jpeg.get();
+    // Names from the server go into paths as one encoded segment; "." and
+    // ".." name no file and would lead out of the folder, so nothing is fetched.
+    QString imagePath = slideFilePath(QStringLiteral("whole_slides"), s);
+    if (!imagePath.isEmpty()) {
+        jpeg.setPath(imagePath);
+        jpeg.get();
+    }
 
-    const QString scopeFile = Fiducials::scopePath(pathSegment(s), pathSegment(scope));
+    const QString scopeFile
+        = Fiducials::scopePath(slidePathSegment(s), slidePathSegment(scope));
     qDebug().noquote() << scopeFile;
     newFidHttp.get(scopeFile.toLatin1().constData());
     slide = s;
@@ -75,7 +70,13 @@ void VeloriaHRP::loadStatus()
     }
     newFiducials = 0;
     qDebug().noquote() << "Failed to get new fiducials.\n";
-    const QString plainFile = Fiducials::plainPath(pathSegment(slide));
+    const QString plainFile = slideFilePath(QStringLiteral("fiducials"), slide);
+    if (plainFile.isEmpty()) {
+        // No plain file can be asked for: the built-in mapping holds.
+        qDebug().noquote() << "Failed to get old fiducials.\n";
+        mapping = SlideMapping();
+        return;
+    }
     oldFidHttp.get(plainFile.toLatin1().constData());
     qDebug().noquote() << plainFile;
 }

@@ -49,6 +49,8 @@ private slots:
     void slideAsksImageThenFiducialsInTurn();
     void mappingFollowsEachSlide();
     void slideNameStaysOneSegment();
+    void dotNamesFetchOnlyTheScopeFile_data();
+    void dotNamesFetchOnlyTheScopeFile();
     void noHostFetchesNothing();
     void consoleNotesOfTheFallback();
 
@@ -279,6 +281,35 @@ void TestVeloriaHRP::slideNameStaysOneSegment()
             QStringLiteral("GET /fiducials/R%201%2F..%2Fx%3Ff%3Dja.a%2Fb.new HTTP/1.1"),
             QStringLiteral("GET /whole_slides/R%201%2F..%2Fx%3Ff%3Dja HTTP/1.1") }));
     QCOMPARE(hrp->slide, QStringLiteral("R 1/../x?f=ja"));
+}
+
+void TestVeloriaHRP::dotNamesFetchOnlyTheScopeFile_data()
+{
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QString>("scopeLine");
+
+    QTest::newRow("one dot") << "." << "GET /fiducials/..scope40.new HTTP/1.1";
+    QTest::newRow("two dots") << ".." << "GET /fiducials/...scope40.new HTTP/1.1";
+}
+
+void TestVeloriaHRP::dotNamesFetchOnlyTheScopeFile()
+{
+    // "." and ".." would resolve to the folder above: no slide image and no
+    // plain fiducials file is asked for, and the built-in mapping holds.
+    QFETCH(QString, slide);
+    QFETCH(QString, scopeLine);
+
+    auto hrp = makePreview();
+    load(*hrp, QStringLiteral("S1"), QStringLiteral("scope40"));
+    const QImage shown = hrp->image;
+    service.clearLog();
+    load(*hrp, slide, QStringLiteral("scope40"));
+
+    QCOMPARE(service.requestLines(), QStringList { scopeLine });
+    QCOMPARE(hrp->slide, slide);
+    QCOMPARE(hrp->newFiducials, 0);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1530, 1018));
+    QCOMPARE(hrp->image, shown);
 }
 
 void TestVeloriaHRP::consoleNotesOfTheFallback()
