@@ -59,8 +59,8 @@ constexpr QRgb opaque(int r, int g, int b)
     return qRgb(r, g, b);
 }
 
-// The pixel rule written out step by step, one pixel at a time, as the
-// specification states it; processImage() gets there through lookup tables.
+// The pixel rule written out step by step, one pixel at a time;
+// processImage() gets there through lookup tables.
 void processByTheRule(QImage &image, const DisplaySettings &s)
 {
     int histogram[3][256] = {};
