@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs each; every benchmark reports
-# its ratio against a reference measured in the same run.
+# its ratio against a reference measured in the same run, and states each of
+# its goals in a "GOAL" line, gathered into a summary at the end.
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
 zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for b in build/release/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    "$b"
+    "$b" | tee -a "$log"
 done
+echo
+echo "== Goals"
+if grep -q '^GOAL ' "$log"; then
+    grep '^GOAL ' "$log" | sed 's/^GOAL //'
+    missed=$(grep -c '^GOAL .* MISSED' "$log" || true)
+    echo "$missed goal(s) missed."
+else
+    echo "No benchmark stated a goal."
+fi
