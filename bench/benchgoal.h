@@ -10,8 +10,8 @@
 inline bool reportGoal(const char *name, double measured, double limit, const char *detail = "")
 {
     const bool holds = measured <= limit;
-    std::printf("GOAL %s: %.3f (goal <= %.3f) %s   %s\n", name, measured, limit, holds ? "holds" : "MISSED",
-                detail);
+    std::printf("GOAL %s: %.3f (goal <= %.3f) %s   %s\n", name, measured, limit,
+        holds ? "holds" : "MISSED", detail);
     std::fflush(stdout);
     return holds;
 }
