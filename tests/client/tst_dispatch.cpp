@@ -3,7 +3,7 @@
 
 #include "mainwindowtest.h"
 #include "myhttp.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "standinservice.h"
 #include "veloriawin.h"
 
