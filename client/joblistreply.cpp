@@ -1,5 +1,7 @@
 #include "joblistreply.h"
 
+#include "serverrequests.h"
+
 namespace {
 
 constexpr int maxJobChars = 10;
@@ -36,7 +38,7 @@ JobListLine JobListLine::parse(const QString &line, const QString &listMode)
     const QStringList words = line.simplified().split(QLatin1Char(' '));
     const auto word
         = [&words](int k) { return k >= 0 && k < words.size() ? words.at(k) : QString(); };
-    const Layout &layout = listMode == QLatin1String("1") ? jobLayout : libraryLayout;
+    const Layout &layout = listModeOf(listMode) == ListMode::Jobs ? jobLayout : libraryLayout;
 
     QString day = word(layout.day);
     if (day.size() == 1)

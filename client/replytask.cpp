@@ -1,24 +1,24 @@
 #include "replytask.h"
 
-#include <iterator>
+#include "serverrequests.h"
 
 namespace {
 
 struct NamedTask {
-    const char *name;
+    QLatin1String name;
     ReplyTask task;
 };
 
 const NamedTask taskNames[] = {
-    { "connect", ReplyTask::Connect },
-    { "version", ReplyTask::Version },
-    { "get file time", ReplyTask::GetFileTime },
-    { "job select", ReplyTask::JobSelect },
-    { "get scope", ReplyTask::GetScope },
-    { "get slide", ReplyTask::GetSlide },
-    { "get size", ReplyTask::GetSize },
-    { "get stack path", ReplyTask::GetStackPath },
-    { "download", ReplyTask::Download },
+    { ServerTask::connect, ReplyTask::Connect },
+    { ServerTask::version, ReplyTask::Version },
+    { ServerTask::fileTime, ReplyTask::GetFileTime },
+    { ServerTask::jobSelect, ReplyTask::JobSelect },
+    { ServerTask::scope, ReplyTask::GetScope },
+    { ServerTask::slide, ReplyTask::GetSlide },
+    { ServerTask::size, ReplyTask::GetSize },
+    { ServerTask::stackPath, ReplyTask::GetStackPath },
+    { ServerTask::download, ReplyTask::Download },
 };
 
 } // namespace
@@ -26,7 +26,7 @@ const NamedTask taskNames[] = {
 ReplyTask replyTaskFor(const QString &task)
 {
     for (const NamedTask &named : taskNames) {
-        if (task == QLatin1String(named.name))
+        if (task == named.name)
             return named.task;
     }
     return ReplyTask::Unknown;

@@ -19,6 +19,6 @@ enum class ReplyTask {
 
 /*!
     The task named \a task: its name compared exactly and case-sensitively
-    with the task names, in their order. Any other text is ReplyTask::Unknown.
+    with the task names (serverrequests.h), in their order. Any other text is ReplyTask::Unknown.
 */
 ReplyTask replyTaskFor(const QString &task);

@@ -1,19 +1,10 @@
 #include "stackdownload.h"
 
 #include "homefile.h"
-#include "serverurl.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
-
-QString StackDownload::stackPathUrl(
-    const QString &host, const QString &stackLine, const QString &listMode)
-{
-    return serverUrl(host,
-        QStringLiteral("/cgi-bin/tallex?f=sg&s=") + stackLineQuery(stackLine)
-            + QStringLiteral("&c=") + listMode);
-}
 
 bool StackDownload::isSafeFileName(const QString &name)
 {

@@ -4,15 +4,8 @@
 
 class QDir;
 
-// The requests and the stack file of one stack download.
+// The stack file of one stack download; its requests are in serverrequests.h.
 namespace StackDownload {
-
-/*!
-    The stack path request for \a stackLine: "http://" + \a host +
-    "/cgi-bin/tallex?f=sg&s=" + the line's first three words joined by "%20"
-    + "&c=" + \a listMode. The reply names the stack file's URL.
-*/
-QString stackPathUrl(const QString &host, const QString &stackLine, const QString &listMode);
 
 /*!
     Whether \a name can name a stack file: one file directly in the stacks

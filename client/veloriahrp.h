@@ -112,7 +112,6 @@ private:
     void render();
     void showMessage(const QString &text);
     QVector<IntegerPair> readPositions(MyHTTP &channel) const;
-    QString listUrl(const QString &pathAndQuery) const;
 
     QImage picture;
     // The picture shows a message instead of the state.

@@ -3,7 +3,7 @@
 
 #include "veloriahrp.h"
 
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "settings.h"
 #include "stackpositions.h"
 
@@ -11,8 +11,11 @@
 
 namespace {
 
-const QString jobMode = QStringLiteral("1");
-const QString libraryMode = QStringLiteral("2");
+// The lists come from the default server host, not the server field.
+QString listHost()
+{
+    return Settings::defaultServerHost();
+}
 
 void drawDots(QPainter &p, const QVector<IntegerPair> &dots, Qt::GlobalColor colour)
 {
@@ -25,23 +28,13 @@ void drawDots(QPainter &p, const QVector<IntegerPair> &dots, Qt::GlobalColor col
 
 } // namespace
 
-QString VeloriaHRP::listUrl(const QString &pathAndQuery) const
-{
-    // The lists come from the default server host, not the server field.
-    return serverUrl(Settings::defaultServerHost(), pathAndQuery);
-}
-
 void VeloriaHRP::getGoodStack(QString mode, QString key)
 {
     listMode = mode;
     listKey = key;
     showMessage(QStringLiteral("Connecting to server, please wait ..."));
-    if (listMode == libraryMode) {
-        goodListHttp.setHost(listUrl(QStringLiteral("/cgi-bin/tallex?f=sl&s=") + listKey));
-        goodListHttp.get();
-    } else if (listMode == jobMode) {
-        goodListHttp.setHost(listUrl(QStringLiteral("/cgi-bin/tallex?f=jl&j=") + listKey
-            + QStringLiteral("&c=") + listMode));
+    if (const std::optional<ListMode> known = listModeOf(listMode)) {
+        goodListHttp.setHost(ServerRequest::stackPositionListUrl(listHost(), *known, listKey));
         goodListHttp.get();
     }
 }
@@ -59,10 +52,10 @@ void VeloriaHRP::getBadStack()
     if (!goodListHttp.success())
         return;
     goodStacks = readPositions(goodListHttp);
-    if (listMode != jobMode && listMode != libraryMode)
+    const std::optional<ListMode> known = listModeOf(listMode);
+    if (!known)
         return;
-    badListHttp.setHost(listUrl(
-        QStringLiteral("/cgi-bin/tallex?f=sbl&s=") + listKey + QStringLiteral("&c=") + listMode));
+    badListHttp.setHost(ServerRequest::badStackListUrl(listHost(), *known, listKey));
     badListHttp.get();
 }
 

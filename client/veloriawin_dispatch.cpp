@@ -5,6 +5,8 @@
 #include "myhttp.h"
 #include "replytask.h"
 
+#include <QtDebug>
+
 int VeloriaWin::nextAvailableCon()
 {
     // The lowest idle channel wins, so requests that do not overlap share one.
@@ -67,6 +69,8 @@ void VeloriaWin::dataReady(int i)
         downloadReply(i);
         break;
     case ReplyTask::Unknown:
+        // A sender's typo would land here; the tests fail on this message.
+        qWarning() << "Reply dropped, its task is unknown:" << task;
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "myhttp.h"
 #include "progresssteps.h"
 #include "replytext.h"
+#include "serverrequests.h"
 #include "stackdownload.h"
 
 #include <QPointer>
@@ -31,8 +32,8 @@ void keepCounters(VeloriaWin &w, const DownloadCounters &counters)
 
 void askForStackPath(VeloriaWin &w, MyHTTP *channel, const QString &stackLine)
 {
-    channel->setTask(QStringLiteral("get stack path"));
-    channel->setHost(StackDownload::stackPathUrl(w.serverEdit->text(), stackLine, w.listMode));
+    channel->setTask(ServerTask::stackPath);
+    channel->setHost(ServerRequest::stackPathUrl(w.serverEdit->text(), stackLine, w.listMode));
     channel->get();
 }
 
@@ -178,7 +179,7 @@ void VeloriaWin::stackPathReply(int i)
     const QString url = replyText(channel);
     channel->setHost(url);
     channel->useProgressBar(stackProgress);
-    channel->setTask(QStringLiteral("download"));
+    channel->setTask(ServerTask::download);
     channel->get();
 }
 

@@ -7,7 +7,7 @@
 #include "myhttp.h"
 #include "plainmessage.h"
 #include "replytext.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 
@@ -15,24 +15,10 @@
 
 namespace {
 
-const QString jobMode = QStringLiteral("1");
-const QString libraryMode = QStringLiteral("2");
-
 // Texts of a job list row; only the first six have columns of their own.
 constexpr int rowTextCount = 8;
 // The key the time sort orders by, held in every row but never shown.
 constexpr int keyColumn = 6;
-
-QString jobListQuery(const QString &mode)
-{
-    return QStringLiteral("/cgi-bin/tallex?f=ja&c=") + mode;
-}
-
-QString filteredJobListQuery(const QString &name, const QString &password, const QString &mode)
-{
-    return QStringLiteral("/cgi-bin/tallex?l=") + name + QStringLiteral("&p=") + password
-        + QStringLiteral("&f=ju&c=") + mode;
-}
 
 void setNameTitle(VeloriaWin &w, const QString &title)
 {
@@ -78,8 +64,8 @@ void connectToList(VeloriaWin &w, const QString &mode, const QString &status)
     w.listMode = mode;
     const int i = w.nextAvailableCon();
     MyHTTP *channel = w.connections.at(i);
-    channel->setTask(QStringLiteral("connect"));
-    channel->setHost(serverUrl(w.serverEdit->text(), jobListQuery(mode)));
+    channel->setTask(ServerTask::connect);
+    channel->setHost(ServerRequest::jobListUrl(w.serverEdit->text(), mode));
     // The previews fetch their slide images from the server connected to.
     const QString base = serverUrl(w.serverEdit->text(), QStringLiteral("/"));
     w.hiresPreview->setHost(base);
@@ -100,11 +86,12 @@ void filterList(VeloriaWin &w, bool state, QLineEdit *field, QCheckBox *box,
     }
     const int i = w.nextAvailableCon();
     MyHTTP *channel = w.connections.at(i);
-    channel->setTask(QStringLiteral("connect"));
+    channel->setTask(ServerTask::connect);
     // The name goes out as typed; only the test above reads it simplified.
-    channel->setHost(serverUrl(w.serverEdit->text(),
-        state ? filteredJobListQuery(field->text(), w.passEdit->text(), w.listMode)
-              : jobListQuery(w.listMode)));
+    const QString host = w.serverEdit->text();
+    channel->setHost(state
+            ? ServerRequest::filteredJobListUrl(host, field->text(), w.passEdit->text(), w.listMode)
+            : ServerRequest::jobListUrl(host, w.listMode));
     channel->get();
 }
 
@@ -115,20 +102,20 @@ void VeloriaWin::handleConnectButton()
     setNameTitle(*this, tr("Job"));
     distriCheck->setEnabled(false);
     distriCheck->setChecked(false);
-    connectToList(
-        *this, jobMode, tr("Connecting to ") + serverEdit->text() + QStringLiteral("..."));
+    connectToList(*this, listModeText(ListMode::Jobs),
+        tr("Connecting to ") + serverEdit->text() + QStringLiteral("..."));
 }
 
 void VeloriaWin::handleLibraryButton()
 {
     setNameTitle(*this, tr("Case"));
-    connectToList(
-        *this, libraryMode, tr("Connecting to ") + serverEdit->text() + tr(" image library..."));
+    connectToList(*this, listModeText(ListMode::Library),
+        tr("Connecting to ") + serverEdit->text() + tr(" image library..."));
 }
 
 void VeloriaWin::handleListAllCheck(bool state)
 {
-    listMode = jobMode;
+    listMode = listModeText(ListMode::Jobs);
     setNameTitle(*this, tr("Job"));
     filterList(*this, state, loginEdit, listallCheck, QStringLiteral("Enter user"),
         tr("Null User name"), tr("Please enter your user name that is used in Tervo."));
@@ -136,7 +123,7 @@ void VeloriaWin::handleListAllCheck(bool state)
 
 void VeloriaWin::handleListStrainCheck(bool state)
 {
-    listMode = libraryMode;
+    listMode = listModeText(ListMode::Library);
     setNameTitle(*this, tr("Case"));
     filterList(*this, state, strainEdit, liststrainCheck, QStringLiteral("Enter strain"),
         tr("Null Strain name"), tr("Please enter the strain name you want to select."));
@@ -161,7 +148,7 @@ void VeloriaWin::handleTimeCheck(int x)
 
 void VeloriaWin::jobListReply(int i)
 {
-    if (listMode == jobMode)
+    if (listModeOf(listMode) == ListMode::Jobs)
         statusLabel->setText(tr("Connected to ") + serverEdit->text());
     else
         statusLabel->setText(tr("Connected to ") + serverEdit->text() + tr(" image library."));

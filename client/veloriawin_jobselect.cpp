@@ -6,7 +6,7 @@
 #include "librarysearch.h"
 #include "myhttp.h"
 #include "replytext.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "settings.h"
 #include "stacklistreply.h"
 #include "veloriahrp.h"
@@ -47,13 +47,9 @@ void VeloriaWin::handleJobSelection(QTreeWidgetItem *selItem)
 
     QString prefix = QStringLiteral("");
     QString url;
-    if (listMode == QLatin1String("1"))
-        url = serverUrl(
-            serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jl&j=") + selectedJob);
-    else if (listMode == QLatin1String("2"))
-        url = serverUrl(
-            serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=sl&s=") + selectedJob);
-    sendPoolRequest(QStringLiteral("job select"), url);
+    if (const std::optional<ListMode> mode = listModeOf(listMode))
+        url = ServerRequest::stackListUrl(serverEdit->text(), *mode, selectedJob);
+    sendPoolRequest(ServerTask::jobSelect, url);
     if (rxtLink != 0)
         prefix = corvanePrefix;
     serverstackBox->clear();
@@ -65,11 +61,9 @@ void VeloriaWin::handleJobSelection(QTreeWidgetItem *selItem)
 void VeloriaWin::getScopeInfo(QString job)
 {
     QString url;
-    if (listMode == QLatin1String("1"))
-        url = serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jla&j=") + job);
-    else if (listMode == QLatin1String("2"))
-        url = serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=sla&s=") + job);
-    sendPoolRequest(QStringLiteral("get scope"), url);
+    if (const std::optional<ListMode> mode = listModeOf(listMode))
+        url = ServerRequest::scopeUrl(serverEdit->text(), *mode, job);
+    sendPoolRequest(ServerTask::scope, url);
 }
 
 void VeloriaWin::getStackSize(QListWidgetItem *selItem)
@@ -77,10 +71,9 @@ void VeloriaWin::getStackSize(QListWidgetItem *selItem)
     if (!selItem)
         return;
     // The URL carries the list password: it is never written anywhere.
-    const QString query = QStringLiteral("/cgi-bin/tallex?l=") + loginEdit->text()
-        + QStringLiteral("&p=") + passEdit->text() + QStringLiteral("&f=ss&s=")
-        + stackLineQuery(selItem->text()) + QStringLiteral("&c=") + listMode;
-    sendPoolRequest(QStringLiteral("get size"), serverUrl(serverEdit->text(), query));
+    sendPoolRequest(ServerTask::size,
+        ServerRequest::stackSizeUrl(
+            serverEdit->text(), loginEdit->text(), passEdit->text(), selItem->text(), listMode));
 }
 
 void VeloriaWin::rxtCheck(int x)
@@ -120,8 +113,8 @@ void VeloriaWin::scopeReply(int i)
 void VeloriaWin::slideReply(int i)
 {
     currentSlide = firstWordOf(replyText(connections.at(i)));
-    sendPoolRequest(QStringLiteral("get scope"),
-        serverUrl(serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jla&j=") + localJob));
+    sendPoolRequest(
+        ServerTask::scope, ServerRequest::scopeUrl(serverEdit->text(), ListMode::Jobs, localJob));
 }
 
 void VeloriaWin::stackSizeReply(int i)

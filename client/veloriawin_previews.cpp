@@ -3,7 +3,7 @@
 #include "veloriawin.h"
 
 #include "coordinatetriple.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "stackline.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
@@ -70,13 +70,11 @@ void VeloriaWin::updatePreviews(QTreeWidgetItem *lvi)
         if (isNamedBySlide(localJob)) {
             preview->imageLoaded = 1;
             currentSlide = localJob;
-            sendPoolRequest(QStringLiteral("get scope"),
-                serverUrl(
-                    serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=sla&s=") + localJob));
+            sendPoolRequest(ServerTask::scope,
+                ServerRequest::scopeUrl(serverEdit->text(), ListMode::Library, localJob));
         } else {
-            sendPoolRequest(QStringLiteral("get slide"),
-                serverUrl(
-                    serverEdit->text(), QStringLiteral("/cgi-bin/tallex?f=jl&j=") + localJob));
+            sendPoolRequest(ServerTask::slide,
+                ServerRequest::stackListUrl(serverEdit->text(), ListMode::Jobs, localJob));
         }
     } else if (lvi) {
         // A stack's row is named by its simplified stack line.

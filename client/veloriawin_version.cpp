@@ -4,7 +4,7 @@
 
 #include "myhttp.h"
 #include "replytext.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "settings.h"
 #include "urllauncher.h"
 #include "versioncheck.h"
@@ -65,8 +65,8 @@ void VeloriaWin::checkVersion()
     const int i = nextAvailableCon();
     MyHTTP *channel = connections.at(i);
     channel->setIndex(i);
-    channel->setTask(QStringLiteral("version"));
-    channel->setHost(serverUrl(serverEdit->text(), VersionCheck::requestPath()));
+    channel->setTask(ServerTask::version);
+    channel->setHost(ServerRequest::versionUrl(serverEdit->text()));
     channel->get();
 }
 

@@ -9,11 +9,6 @@ QString ownCaption()
     return versionCaption();
 }
 
-QString requestPath()
-{
-    return QStringLiteral("/cgi-bin/vorsk?f=zelvaversion");
-}
-
 std::optional<QString> newerVersion(const QString &mine, const QString &reply)
 {
     const QString theirs = reply.simplified();

@@ -10,9 +10,6 @@ namespace VersionCheck {
 //! The program's own version caption; the server's answer is measured against it.
 QString ownCaption();
 
-//! Path and query of the version request, after the server host.
-QString requestPath();
-
 /*!
     The newer version that \a reply names, whitespace-simplified, when that
     text sorts strictly after \a mine (simplified too) by plain character

@@ -5,7 +5,7 @@
 
 #include "librarysearch.h"
 #include "replyinput.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "stackline.h"
 #include "stacklistreply.h"
 

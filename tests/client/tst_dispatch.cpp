@@ -3,8 +3,9 @@
 
 #include "mainwindowtest.h"
 #include "myhttp.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "standinservice.h"
+#include "unknowntaskguard.h"
 #include "veloriawin.h"
 
 #include <QListWidget>
@@ -57,8 +58,8 @@ private slots:
 
     void failureShowsServerAndSetsNotConnected_data();
     void failureShowsServerAndSetsNotConnected();
-    void unknownTaskOnlySetsConnected_data();
-    void unknownTaskOnlySetsConnected();
+    void unknownTaskIsReportedAndOnlySetsConnected_data();
+    void unknownTaskIsReportedAndOnlySetsConnected();
     void eachTaskReachesItsBranchOnly_data();
     void eachTaskReachesItsBranchOnly();
     void poolHandsOutLowestIdleChannel();
@@ -154,20 +155,22 @@ void TestDispatch::failureShowsServerAndSetsNotConnected()
     QCOMPARE(service.requestTargets().size(), refused ? 0 : 1);
     service.clearRules();
     window.serverEdit->setText(service.host());
+    UnknownTaskGuard::expectReport(QStringLiteral("no such task"));
     send(window, QStringLiteral("no such task"), QStringLiteral("/cgi-bin/vorsk?f=zelvaversion"));
     QTRY_COMPARE(window.connected, 1);
 }
 
-void TestDispatch::unknownTaskOnlySetsConnected_data()
+void TestDispatch::unknownTaskIsReportedAndOnlySetsConnected_data()
 {
     QTest::addColumn<QString>("task");
 
     QTest::newRow("a name in other case") << "Connect";
     QTest::newRow("a name no branch knows") << "get stack";
     QTest::newRow("no task at all") << "";
+    QTest::newRow("quotes in the name") << "get \"scope\"";
 }
 
-void TestDispatch::unknownTaskOnlySetsConnected()
+void TestDispatch::unknownTaskIsReportedAndOnlySetsConnected()
 {
     QFETCH(QString, task);
 
@@ -180,6 +183,10 @@ void TestDispatch::unknownTaskOnlySetsConnected()
     window.serverstackBox->addItem(QStringLiteral("R0 1 2"));
     const QString slide = window.currentSlide;
 
+    // Reported on the console, so that a mistyped sender shows.
+    const QByteArray quoted = QByteArray("\"") + task.toUtf8().replace("\"", "\\\"") + "\"";
+    QTest::ignoreMessage(
+        QtWarningMsg, ("Reply dropped, its task is unknown: " + quoted).constData());
     send(window, task, QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
     QTRY_COMPARE(window.connected, 1);
 
@@ -226,6 +233,8 @@ void TestDispatch::eachTaskReachesItsBranchOnly()
         service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 404);
     window.connected = fails ? 1 : 0;
 
+    if (!fails && branches.isEmpty())
+        UnknownTaskGuard::expectReport(task);
     send(window, task, QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
     QTRY_COMPARE(window.connected, fails ? 0 : 1);
     QCOMPARE(window.branches, branches);
@@ -238,6 +247,8 @@ void TestDispatch::poolHandsOutLowestIdleChannel()
     settle(window, &calls);
 
     // Both are in flight before either reply can arrive.
+    for (const char *task : { "a", "b", "c" })
+        UnknownTaskGuard::expectReport(QLatin1String(task));
     const int first = send(window, QStringLiteral("a"), QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
     const int second
         = send(window, QStringLiteral("b"), QStringLiteral("/cgi-bin/tallex?f=ja&c=2"));
@@ -267,6 +278,7 @@ void TestDispatch::windowHearsTheEndBeforeOtherReceivers()
     QStringList calls;
     settle(window, &calls);
 
+    UnknownTaskGuard::expectReport(QStringLiteral("x"));
     const int i
         = send(window, QStringLiteral("x"), QStringLiteral("/cgi-bin/vorsk?f=zelvaversion"));
     MyHTTP *channel = window.connections.at(i);

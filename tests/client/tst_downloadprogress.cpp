@@ -2,6 +2,7 @@
 // stack path request and the storing of a stack file, without a window.
 
 #include "downloadprogress.h"
+#include "serverrequests.h"
 #include "stackdownload.h"
 #include "testfiles.h"
 
@@ -207,7 +208,7 @@ void TestDownloadProgress::stackPathUrl()
     QFETCH(QString, mode);
     QFETCH(QString, url);
 
-    QCOMPARE(StackDownload::stackPathUrl(host, line, mode), url);
+    QCOMPARE(ServerRequest::stackPathUrl(host, line, mode), url);
 }
 
 void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder_data()

@@ -3,7 +3,7 @@
 
 #include "replytask.h"
 #include "replytext.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "myhttp.h"
-#include "serverurl.h"
+#include "serverrequests.h"
 #include "standinservice.h"
 #include "testhome.h"
 #include "urllauncher.h"

@@ -1,6 +1,7 @@
 #include "standinservice.h"
 
 #include "standinserver.h"
+#include "unknowntaskguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ StandinService::~StandinService()
 
 void StandinService::start()
 {
+    UnknownTaskGuard::arm();
     thread = std::make_unique<StandinThread>(folder, &state);
     thread->start();
     thread->ready.acquire();
