@@ -13,10 +13,13 @@ void ImageWindow::loadTemp()
 {
     veloriaStack->clearStack();
     stackFile.setFileName(veloriaStack->tempFile);
-    if (stackFile.exists() && stackFile.open(QIODevice::ReadOnly) && readStack()) {
+    QString problem;
+    if (StackFile::open(stackFile, &problem) && readStack()) {
         connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
         veloriaStack->addImage(previewImage);
         show();
+    } else if (!problem.isEmpty()) {
+        refuseStack(problem);
     }
     statWindow->show();
 }
