@@ -8,6 +8,7 @@
 #include "progresssteps.h"
 #include "replytext.h"
 #include "stackdownload.h"
+#include "stackname.h"
 
 #include <QPointer>
 #include <QtDebug>
@@ -100,7 +101,7 @@ void VeloriaWin::handleStackDownload()
         if (!row->isSelected() || existsLocally(row->text()))
             continue;
         const QString name = row->text().simplified();
-        if (!StackDownload::isSafeFileName(name)) {
+        if (!StackName::isValid(name)) {
             warnRefused(name);
             continue;
         }
