@@ -12,9 +12,8 @@
 void ImageWindow::loadTemp()
 {
     veloriaStack->clearStack();
-    stackFile.setFileName(veloriaStack->tempFile);
     QString problem;
-    if (StackFile::open(stackFile, &problem) && readStack()) {
+    if (StackFile::open(stackFile, veloriaStack->tempFile, &problem) && readStack()) {
         connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
         veloriaStack->addImage(previewImage);
         show();
@@ -56,7 +55,7 @@ void ImageWindow::refuseStack(const QString &reason)
     show();
     showPlainMessage(this, QMessageBox::Warning, tr("Stack file not readable"),
         tr("The stack file %1 cannot be read: %2.")
-            .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
+            .arg(QDir::toNativeSeparators(veloriaStack->tempFile), reason));
 }
 
 void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)

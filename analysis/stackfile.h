@@ -38,14 +38,17 @@ constexpr qsizetype HeaderBlockSize = 500;
 constexpr qint64 MaxFileSize = INT_MAX;
 
 /*!
-    Opens \a file (named by its fileName()) for reading when it is a regular
+    Opens the file at \a path into \a file for reading when it is a regular
     file of at most MaxFileSize bytes; nothing is read. Never waits: a FIFO,
     a device or a folder under the name is closed again at once. When the
     file is not opened, \a problem (if given) says why as a sentence for the
     user, or stays empty when there is no file to speak of (missing, or it
     will not open).
+
+    \a file is opened on the descriptor that was checked, so that nothing
+    can swap the file in between; its fileName() is therefore empty.
 */
-bool open(QFile &file, QString *problem = nullptr);
+bool open(QFile &file, const QString &path, QString *problem = nullptr);
 
 struct ByteRange {
     qsizetype begin = 0; // absolute offset in the file

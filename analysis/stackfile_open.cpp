@@ -20,13 +20,12 @@ bool refuse(int fd, QString *problem, const QString &reason)
 
 } // namespace
 
-bool open(QFile &file, QString *problem)
+bool open(QFile &file, const QString &path, QString *problem)
 {
     if (problem)
         problem->clear();
     // Without O_NONBLOCK, opening a FIFO for reading waits for a writer.
-    const int fd
-        = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat status { };

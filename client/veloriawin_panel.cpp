@@ -52,9 +52,9 @@ void VeloriaWin::setSomeInfoFromStack()
     if (!item)
         return;
     const QString name = item->text(0);
-    QFile file(stackFilePath(stacksDir, name));
+    QFile file;
     // Job names come from the local jobs file, which anyone may have edited.
-    if (StackName::isValid(name) && StackFile::open(file)) {
+    if (StackName::isValid(name) && StackFile::open(file, stackFilePath(stacksDir, name))) {
         const QByteArray header = file.read(StackFile::HeaderBlockSize);
         stackInfo.fileSize = int(file.size());
         StackFile::scanHeader(header.constData(), header.size(), stackInfo);

@@ -2,6 +2,7 @@
 // location file, read and written without a window.
 
 #include "homefile.h"
+#include "hostilefiles.h"
 #include "localjobsfile.h"
 #include "stackname.h"
 #include "stackslocation.h"
@@ -13,37 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 Q_DECLARE_METATYPE(QList<LocalJob>)
-
-namespace {
-
-// Files larger than limit cannot be written while this lives, as on a disk
-// that fills up in the middle of a write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 class TestLocalJobsFile : public QObject {
     Q_OBJECT
