@@ -20,8 +20,9 @@ enum class StoreResult { Stored, Refused, Failed };
     Writes \a length bytes of \a data as the stack file \a name in \a folder,
     replacing a file of that name only once every byte is written, so a
     failure never leaves a partial stack file under the name. A name that
-    is no stack name (StackName::isValid) is refused and nothing is written; a symbolic link under
-   the name is left alone (the stack file is not stored), as it may point anywhere.
+    StackName::isValid refuses is refused here too and nothing is written;
+    a symbolic link under the name is left alone (the stack file is not
+    stored), as it may point anywhere.
 */
 StoreResult store(const QDir &folder, const QString &name, const char *data, int length);
 
