@@ -624,8 +624,20 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
     QFETCH(QString, line);
 
     QVERIFY(m_service.put(QStringLiteral("stacks/") + line, served(serverRows.at(0))));
+    QVERIFY(m_service.put(
+        QStringLiteral("jobs/JH/stacks.txt"), (line + "\n" + serverRows.at(0) + "\n").toLatin1()));
+    QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
     QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
-    m_win->serverstackBox->insertItem(0, line);
+    // The user picks the job; the server lists the stacks.
+    m_win->serverstackBox->clear();
+    auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral("JH") });
+    QTest::mouseClick(m_win->joblistView->viewport(), Qt::LeftButton, {},
+        MainWindowTest::centreOf(m_win->joblistView, m_win->joblistView->indexFromItem(job)));
+    QTRY_COMPARE(m_win->serverstackBox->count(), 2);
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
+    QCOMPARE(m_win->serverstackBox->item(0)->text(), line);
+    m_service.clearLog();
+    m_win->remaining.clear();
     select({ 0, 1 });
     QTest::ignoreMessage(QtWarningMsg,
         qPrintable(
@@ -635,11 +647,12 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
     QCOMPARE(m_win->remaining.first(), QStringLiteral("1 stack remaining..."));
     WAIT_FOR_RUN_END();
 
-    QCOMPARE(m_service.requestLines(),
-        QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)) }));
-    QCOMPARE(TestFiles::readFile(localJobsPath()),
-        QByteArray("*J1 case\nR7 1000 2000\n*K later\nR1 1 1\n;"));
-    const QStringList shown { "J1 case", "  R7 1000 2000", "K later", "  R1 1 1" };
+    QCOMPARE(MainWindowTest::scriptTargets(m_service),
+        QStringList({ pathRequest(serverRows.at(0)).mid(4).chopped(9) }));
+    QVERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(0))));
+    QCOMPARE(
+        TestFiles::readFile(localJobsPath()), QByteArray("*JH\nR7 1000 2000\n*K later\nR1 1 1\n;"));
+    const QStringList shown { "JH", "  R7 1000 2000", "K later", "  R1 1 1" };
     QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
     // A later start finds every job again.
     m_win.reset();
