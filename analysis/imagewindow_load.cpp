@@ -12,11 +12,13 @@
 void ImageWindow::loadTemp()
 {
     veloriaStack->clearStack();
-    stackFile.setFileName(veloriaStack->tempFile);
-    if (stackFile.exists() && stackFile.open(QIODevice::ReadOnly) && readStack()) {
+    QString problem;
+    if (StackFile::open(stackFile, veloriaStack->tempFile, &problem) && readStack()) {
         connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
         veloriaStack->addImage(previewImage);
         show();
+    } else if (!problem.isEmpty()) {
+        refuseStack(problem);
     }
     statWindow->show();
 }
@@ -53,7 +55,7 @@ void ImageWindow::refuseStack(const QString &reason)
     show();
     showPlainMessage(this, QMessageBox::Warning, tr("Stack file not readable"),
         tr("The stack file %1 cannot be read: %2.")
-            .arg(QDir::toNativeSeparators(stackFile.fileName()), reason));
+            .arg(QDir::toNativeSeparators(veloriaStack->tempFile), reason));
 }
 
 void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)

@@ -1,5 +1,7 @@
 #include "jpgprefs.h"
 
+#include "homefile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,7 +14,7 @@ constexpr qint64 maxLineLength = 1000;
 
 QString prefsPath()
 {
-    return QDir::homePath() + QStringLiteral("/.jpgprefs");
+    return HomeFile::path(QStringLiteral(".jpgprefs"));
 }
 
 bool readLocation(QString &location)
@@ -26,11 +28,10 @@ bool readLocation(QString &location)
     return true;
 }
 
-void writeLocation(const QString &location)
+bool writeLocation(const QString &location)
 {
-    QFile file(prefsPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(location.toLatin1());
+    // An empty file left by a full disk would count as a choice made.
+    return HomeFile::replace(prefsPath(), location.toLatin1());
 }
 
 QString safeFolderName(const QString &stackName)

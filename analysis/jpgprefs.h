@@ -14,8 +14,10 @@ QString prefsPath();
 // False if the file does not exist; location is empty if it will not open.
 bool readLocation(QString &location);
 
-// Writes location as 8-bit text with no line end; silent if it will not open.
-void writeLocation(const QString &location);
+// Writes location as 8-bit text with no line end, the whole file or nothing,
+// so a failed write leaves no file and the next save asks again. False when
+// nothing was written.
+bool writeLocation(const QString &location);
 
 // A stack name as a single folder name: "/" and "\" become "_", and a name
 // that would mean this folder or the one above ("", ".", "..") is spelled

@@ -6,6 +6,11 @@
 #include <QImage>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
+
+#include <climits>
+
+class QFile;
 
 // Reading a stack file: a ten-line header, one index line per image, then the
 // JPEG images back to back. Every function here works on untrusted bytes and
@@ -28,6 +33,22 @@ QByteArray scanHeader(const char *data, qsizetype size, StackInfo &info);
 
 // The main window reads no more than this of a file for its header.
 constexpr qsizetype HeaderBlockSize = 500;
+
+// The largest stack file: offsets into it are ints.
+constexpr qint64 MaxFileSize = INT_MAX;
+
+/*!
+    Opens the file at \a path into \a file for reading when it is a regular
+    file of at most MaxFileSize bytes; nothing is read. Never waits: a FIFO,
+    a device or a folder under the name is closed again at once. When the
+    file is not opened, \a problem (if given) says why as a sentence for the
+    user, or stays empty when there is no file to speak of (missing, or it
+    will not open).
+
+    \a file is opened on the descriptor that was checked, so that nothing
+    can swap the file in between; its fileName() is therefore empty.
+*/
+bool open(QFile &file, const QString &path, QString *problem = nullptr);
 
 struct ByteRange {
     qsizetype begin = 0; // absolute offset in the file

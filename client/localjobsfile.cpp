@@ -67,7 +67,9 @@ QByteArray LocalJobsFile::format(const QList<LocalJob> &jobs)
 {
     QByteArray bytes;
     for (const LocalJob &job : jobs) {
-        bytes += '*' + job.name.toLatin1() + '\n';
+        // A longer job line would be read in pieces, and a piece that begins
+        // with ";" would end the file for the reader.
+        bytes += '*' + job.name.toLatin1().left(longestJobName) + '\n';
         for (const QString &stack : job.stacks)
             bytes += stack.toLatin1() + '\n';
     }

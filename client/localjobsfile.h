@@ -41,7 +41,13 @@ QList<LocalJob> read(QIODevice &in);
 // drops the jobs left without a stack.
 QList<LocalJob> keepListed(const QList<LocalJob> &jobs, const QStringList &fileNames);
 
-// The bytes the writer stores for jobs, in the order given.
+// The longest job name a job line holds: "*", the name and the line feed are
+// read in one piece.
+constexpr int longestJobName = maxLineBytes - 2;
+
+// The bytes the writer stores for jobs, in the order given; a longer job name
+// is cut to longestJobName. Stack names are written as they are, so only
+// names that StackName::isValid takes read back as themselves.
 QByteArray format(const QList<LocalJob> &jobs);
 
 // Replaces the file at path as a whole; the old file stays when this fails.

@@ -56,6 +56,12 @@ QString readSecret(const QString &key, QString *error)
     QFile file(path);
     if (!file.exists())
         return QString();
+    if (QFileInfo(path).isDir()) {
+        if (error)
+            *error = QStringLiteral("Refusing the secrets file %1: it is a folder, not a file.")
+                         .arg(path);
+        return QString();
+    }
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther;
     if (file.permissions() & others) {
@@ -69,8 +75,13 @@ QString readSecret(const QString &key, QString *error)
             *error = QStringLiteral("Cannot read the secrets file %1.").arg(path);
         return QString();
     }
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    return secretIn(file, key);
+}
+
+QString secretIn(QIODevice &lines, const QString &key)
+{
+    while (!lines.atEnd()) {
+        const QString line = QString::fromUtf8(lines.readLine()).trimmed();
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && line.left(eq).trimmed() == key)
             return line.mid(eq + 1).trimmed();

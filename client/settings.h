@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 // The program's settings. Plain values live in the INI file (organisation
 // "Zelva", application "Zelva 3-D"); secrets never do: they come from the
 // environment or from a secrets file beside the INI file that only its owner
@@ -28,5 +30,8 @@ QString secretsFilePath();
 // Reads one key of the secrets file. A file that others may read is refused:
 // the result is empty and *error (when given) says why, without the secret.
 QString readSecret(const QString &key, QString *error = nullptr);
+
+// The value of key in the "key=value" lines of a secrets file, or empty.
+QString secretIn(QIODevice &lines, const QString &key);
 
 } // namespace Settings

@@ -1,6 +1,6 @@
 #include "slidefilepath.h"
 
-#include <QUrl>
+#include <QByteArray>
 
 QString slideFilePath(const QString &folder, const QString &name)
 {
@@ -11,5 +11,6 @@ QString slideFilePath(const QString &folder, const QString &name)
 
 QString slidePathSegment(const QString &name)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+    // Slide names are Latin-1 text: the server knows them by these bytes.
+    return QString::fromLatin1(name.toLatin1().toPercentEncoding());
 }

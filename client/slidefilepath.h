@@ -5,7 +5,8 @@
 /*!
     The server path of a slide's file in \a folder ("small_slides",
     "whole_slides", "fiducials"): "/" + folder + "/" + name, with \a name
-    percent-encoded as one path segment, so that a name from a reply cannot
+    percent-encoded as one path segment (each Latin-1 byte of the name on
+    its own, as the server stores it), so that a name from a reply cannot
     reach another folder or add a query. Ordinary slide names (letters,
     digits, "-", "_", ".", "~") come out unchanged; an empty name gives the
     folder itself.

@@ -1,21 +1,16 @@
 #include "stackdownload.h"
 
 #include "homefile.h"
+#include "stackname.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 
-bool StackDownload::isSafeFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 StackDownload::StoreResult StackDownload::store(
     const QDir &folder, const QString &name, const char *data, int length)
 {
-    if (!isSafeFileName(name))
+    if (!StackName::isValid(name))
         return StoreResult::Refused;
     const QString path = folder.absolutePath() + QLatin1Char('/') + name;
     // The replacement would be written through a link, wherever it points.

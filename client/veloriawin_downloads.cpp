@@ -9,6 +9,7 @@
 #include "replytext.h"
 #include "serverrequests.h"
 #include "stackdownload.h"
+#include "stackname.h"
 
 #include <QPointer>
 #include <QtDebug>
@@ -101,7 +102,7 @@ void VeloriaWin::handleStackDownload()
         if (!row->isSelected() || existsLocally(row->text()))
             continue;
         const QString name = row->text().simplified();
-        if (!StackDownload::isSafeFileName(name)) {
+        if (!StackName::isValid(name)) {
             warnRefused(name);
             continue;
         }

@@ -4,6 +4,7 @@
 #include "locallist.h"
 #include "panelformat.h"
 #include "stackfile.h"
+#include "stackname.h"
 #include "veloriastack.h"
 #include "veloriawin.h"
 #include "windowcaption.h"
@@ -17,14 +18,6 @@ void setPlainText(QLabel *label, const QString &text)
 {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-}
-
-// A name from the local list that stays a file inside the stacks folder; job
-// names come from the local jobs file, which anyone may have edited.
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QChar::Null);
 }
 
 // Both counting-box fields from the newest window's box side.
@@ -59,8 +52,9 @@ void VeloriaWin::setSomeInfoFromStack()
     if (!item)
         return;
     const QString name = item->text(0);
-    QFile file(stackFilePath(stacksDir, name));
-    if (isPlainFileName(name) && file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    // Job names come from the local jobs file, which anyone may have edited.
+    if (StackName::isValid(name) && StackFile::open(file, stackFilePath(stacksDir, name))) {
         const QByteArray header = file.read(StackFile::HeaderBlockSize);
         stackInfo.fileSize = int(file.size());
         StackFile::scanHeader(header.constData(), header.size(), stackInfo);
@@ -85,7 +79,7 @@ void VeloriaWin::setInfoFromStack(StackInfo si)
 void VeloriaWin::handleCountButton()
 {
     const QTreeWidgetItem *item = LocalList::selectedItem(clientstackListView);
-    if (!item || item->childCount() > 0 || !isPlainFileName(item->text(0))) {
+    if (!item || item->childCount() > 0 || !StackName::isValid(item->text(0))) {
         statusLabel->setText(tr("Cannot analyze... there is no stack selected."));
         return;
     }

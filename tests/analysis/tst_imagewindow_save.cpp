@@ -1,5 +1,6 @@
 #include "tst_imagewindow_fixture.h"
 
+#include "hostilefiles.h"
 #include "jpgprefs.h"
 
 #include <QDir>
@@ -167,6 +168,33 @@ private slots:
         QCOMPARE(QDir(homePath() + QStringLiteral("/loc"))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList { "jpgs" });
+    }
+
+    void aFullDiskLeavesTheLocationToBeAskedAgain()
+    {
+        const QString location = homePath() + QStringLiteral("/chosen");
+        QVERIFY(QDir().mkpath(location));
+        QList<SeenDialog> seen;
+        {
+            // Fewer bytes than the location's path fit on the disk.
+            FileSizeLimit full(4);
+            seen = saveStack({ DialogSequence::chooseFile(location),
+                DialogSequence::press(QStringLiteral("OK")) });
+        }
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(1).caption, QStringLiteral("Stack saved"));
+        QVERIFY(!QFile::exists(JpgPrefs::prefsPath()));
+        QCOMPARE(QDir(homePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The images the full disk cut short would count as a saved stack.
+        QVERIFY(QDir(location + QStringLiteral("/jpgs")).removeRecursively());
+
+        seen = saveStack(
+            { DialogSequence::chooseFile(location), DialogSequence::press(QStringLiteral("OK")) });
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(0).caption,
+            QStringLiteral("Select a location for the directory of the stack you will save:"));
+        QCOMPARE(seen.at(1).text, savedMessage(location + QStringLiteral("/jpgs/R1234 100 200")));
+        QCOMPARE(readPrefs(), location);
     }
 
     void aLineEndInThePrefsFileIsPartOfTheLocation()

@@ -1,7 +1,11 @@
+#include "hostilefiles.h"
 #include "stackfile.h"
 #include "stackfilewriter.h"
+#include "testfiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <clocale>
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 using namespace StackFile;
@@ -118,6 +123,8 @@ private slots:
     void otherEncoders();
     void refusedFiles_data();
     void refusedFiles();
+    void openTakesRegularFilesOnly_data();
+    void openTakesRegularFilesOnly();
 };
 
 void TstStackFile::initTestCase()
@@ -658,6 +665,63 @@ void TstStackFile::refusedFiles()
     QCOMPARE(layout.range(0).length, 0);
     QVERIFY(decodePreview(file, layout).isNull());
     QVERIFY(decodeNeighbors(file, layout, QImage()).isEmpty());
+}
+
+void TstStackFile::openTakesRegularFilesOnly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("problem");
+
+    const QString notRegular = QStringLiteral("it is not a regular file");
+    QTest::newRow("stack file") << "stack" << true << QString();
+    QTest::newRow("missing: nothing to say") << "missing" << false << QString();
+    QTest::newRow("FIFO") << "fifo" << false << notRegular;
+    QTest::newRow("folder") << "folder" << false << notRegular;
+    QTest::newRow("link to a device") << "device" << false << notRegular;
+    QTest::newRow("as large as the reader takes") << "largest" << true << QString();
+    QTest::newRow("one byte larger: refused unread")
+        << "too large" << false << QStringLiteral("the file is too large for a stack file");
+}
+
+void TstStackFile::openTakesRegularFilesOnly()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opened);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("R1 2 3"));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("stack"))
+        QVERIFY(writeStackFileTo(path, makeTestStack(2, false)));
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(path);
+        QVERIFY(fifo->made());
+    }
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    if (kind == QLatin1String("largest"))
+        QVERIFY(makeSparseFile(path, MaxFileSize));
+    if (kind == QLatin1String("too large"))
+        QVERIFY(makeSparseFile(path, MaxFileSize + 1));
+    ReadWatch reads(path);
+
+    QFile file;
+    QString said = QStringLiteral("unchanged");
+    QCOMPARE(StackFile::open(file, path, &said), opened);
+    QCOMPARE(said, problem);
+    QCOMPARE(file.isOpen(), opened);
+    if (fifo)
+        QVERIFY2(!fifo->releasedAReader(), "waited for a writer");
+    if (reads.watching())
+        QVERIFY2(!reads.wasRead(), "read before it was taken");
+    if (kind == QLatin1String("stack"))
+        QCOMPARE(file.readAll(), TestFiles::readFile(path));
+    if (kind == QLatin1String("largest"))
+        QCOMPARE(file.size(), MaxFileSize);
 }
 
 QTEST_GUILESS_MAIN(TstStackFile)

@@ -4,6 +4,7 @@
 #include "downloadprogress.h"
 #include "serverrequests.h"
 #include "stackdownload.h"
+#include "stackname.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -230,6 +231,17 @@ void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder_data()
     QTest::newRow("empty") << "" << R::Refused << QStringList();
     QTest::newRow("zero character")
         << QStringLiteral("R1").append(QChar(0)).append("x") << R::Refused << QStringList();
+    // The local jobs file would read these as its end line or a job line.
+    QTest::newRow("begins with a semicolon") << ";R1 2 3" << R::Refused << QStringList();
+    QTest::newRow("begins with a star") << "*R1 2 3" << R::Refused << QStringList();
+    QTest::newRow("semicolon and star inside")
+        << "R1;2*3 4" << R::Stored << QStringList { "stacks/R1;2*3 4" };
+    QTest::newRow("line feed") << "R1\n;2 3" << R::Refused << QStringList();
+    const QString line(98, QLatin1Char('r'));
+    QTest::newRow("as long as a line of the local jobs file")
+        << line << R::Stored << QStringList { "stacks/" + line };
+    QTest::newRow("longer than a line of the local jobs file")
+        << line + "r" << R::Refused << QStringList();
 }
 
 void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder()
@@ -246,7 +258,7 @@ void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder()
     const QByteArray bytes(raw, sizeof raw - 1);
 
     QCOMPARE(StackDownload::store(stacks, name, bytes.constData(), bytes.size()), result);
-    QCOMPARE(StackDownload::isSafeFileName(name), result != StackDownload::StoreResult::Refused);
+    QCOMPARE(StackName::isValid(name), result != StackDownload::StoreResult::Refused);
     QCOMPARE(filesUnder(root.path()), files);
     for (const QString &file : files)
         QCOMPARE(TestFiles::readFile(root.filePath(file)), bytes);

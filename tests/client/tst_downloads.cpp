@@ -139,6 +139,8 @@ private slots:
     void failedRequestHaltsTheRun();
     void stackLineOutsideTheFolderIsRefused_data();
     void stackLineOutsideTheFolderIsRefused();
+    void stackLineTheLocalJobsFileCannotHoldIsRefused_data();
+    void stackLineTheLocalJobsFileCannotHoldIsRefused();
 
 private:
     QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
@@ -603,6 +605,59 @@ void TestDownloads::stackLineOutsideTheFolderIsRefused()
         QStringList({ ".config/Zelva/Zelva 3-D.ini", ".localjobs", ".veloriaprefs",
             "location/stacks/R7 1000 2000" }));
     QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J1 case", "  R7 1000 2000" }));
+}
+
+void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused_data()
+{
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("begins with a semicolon: the end line") << ";X 1 2";
+    QTest::newRow("begins with a star: a job line") << "*X 1 2";
+    QTest::newRow("longer than a line, a semicolon where it is cut")
+        << QString(98, QLatin1Char('X')) + QStringLiteral(";Y 1 2");
+}
+
+// The server offers the stack and would serve it; the local jobs file would
+// read it as its end or as a job, and lose the jobs after it for good.
+void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
+{
+    QFETCH(QString, line);
+
+    QVERIFY(m_service.put(QStringLiteral("stacks/") + line, served(serverRows.at(0))));
+    QVERIFY(m_service.put(
+        QStringLiteral("jobs/JH/stacks.txt"), (line + "\n" + serverRows.at(0) + "\n").toLatin1()));
+    QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
+    QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
+    // The user picks the job; the server lists the stacks.
+    m_win->serverstackBox->clear();
+    auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral("JH") });
+    QTest::mouseClick(m_win->joblistView->viewport(), Qt::LeftButton, {},
+        MainWindowTest::centreOf(m_win->joblistView, m_win->joblistView->indexFromItem(job)));
+    QTRY_COMPARE(m_win->serverstackBox->count(), 2);
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
+    QCOMPARE(m_win->serverstackBox->item(0)->text(), line);
+    m_service.clearLog();
+    m_win->remaining.clear();
+    select({ 0, 1 });
+    QTest::ignoreMessage(QtWarningMsg,
+        qPrintable(
+            QStringLiteral("Stack refused, its name is no file name in the stacks folder: \"")
+            + line + QStringLiteral("\"")));
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->remaining.first(), QStringLiteral("1 stack remaining..."));
+    WAIT_FOR_RUN_END();
+
+    QCOMPARE(MainWindowTest::scriptTargets(m_service),
+        QStringList({ pathRequest(serverRows.at(0)).mid(4).chopped(9) }));
+    QVERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(0))));
+    QCOMPARE(
+        TestFiles::readFile(localJobsPath()), QByteArray("*JH\nR7 1000 2000\n*K later\nR1 1 1\n;"));
+    const QStringList shown { "JH", "  R7 1000 2000", "K later", "  R1 1 1" };
+    QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
+    // A later start finds every job again.
+    m_win.reset();
+    DownloadWin again;
+    QCOMPARE(MainWindowTest::localListLines(again), shown);
 }
 
 QTEST_MAIN(TestDownloads)

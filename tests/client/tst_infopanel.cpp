@@ -1,7 +1,10 @@
 // The stack information panel of the main window, "Analyze" and the
 // counting-box controls, on stack files in a throw-away stacks folder.
 
+#include "hostilefiles.h"
 #include "imagewindow.h"
+#include "mainwindowtest.h"
+#include "modalanswerer.h"
 #include "stackfilewriter.h"
 #include "testfiles.h"
 #include "testhome.h"
@@ -16,6 +19,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -55,6 +59,9 @@ private slots:
     void headerTextsAreShownAsPlainText();
     void selectionWithoutReadableStackKeepsThePanel_data();
     void selectionWithoutReadableStackKeepsThePanel();
+    void nonRegularFilesAreNeverWaitedFor_data();
+    void nonRegularFilesAreNeverWaitedFor();
+    void tooLargeStackIsRefusedUnread();
     void windowRecordFillsThePanel();
     void analyzeOpensTheSelectedStack();
     void analyzeWithoutStackShowsWhy_data();
@@ -242,6 +249,102 @@ void TestInfoPanel::selectionWithoutReadableStackKeepsThePanel()
     // Refreshed from the unchanged record and the box.
     QCOMPARE(win->pixelCBoxEdit->text(), QStringLiteral("150"));
     QCOMPARE(win->micronCBoxEdit->text(), QStringLiteral("52.50"));
+}
+
+void TestInfoPanel::nonRegularFilesAreNeverWaitedFor_data()
+{
+    QTest::addColumn<QByteArray>("jobsFile");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("analyze");
+    QTest::addColumn<QStringList>("listed");
+
+    const QByteArray twoStacks("*Job\nfirst\nsecond\n;");
+    const QStringList both { "Job", "  first", "  second" };
+    // The local list names only regular files, so a FIFO meets the user as a
+    // job's name, or as a listed stack whose file has been replaced since.
+    QTest::newRow("header read of a job named like a FIFO") << QByteArray(
+        "*pipe\nfirst\n;") << false << "pipe" << false << QStringList { "pipe", "  first" };
+    QTest::newRow("header read of a stack that became a FIFO")
+        << twoStacks << true << "second" << false << both;
+    QTest::newRow("Analyze of a stack that became a FIFO")
+        << twoStacks << true << "second" << true << both;
+    QTest::newRow("the local list lists no FIFO")
+        << QByteArray("*Job\nfirst\npipe\n;") << false << "first" << false
+        << QStringList { "Job", "  first" };
+}
+
+void TestInfoPanel::nonRegularFilesAreNeverWaitedFor()
+{
+    QFETCH(QByteArray, jobsFile);
+    QFETCH(bool, replaced);
+    QFETCH(QString, selected);
+    QFETCH(bool, analyze);
+    QFETCH(QStringList, listed);
+
+    StackFileContents first = stackWith(0.35f);
+    first.slideName = "FIRST";
+    QVERIFY(writeStackFileTo(stackPath("first"), first));
+    QVERIFY(writeStackFileTo(stackPath("second"), stackWith(0.5f)));
+    const QString fifo = stackPath(replaced ? "second" : "pipe");
+    std::unique_ptr<FifoGuard> guard;
+    if (!replaced)
+        guard = std::make_unique<FifoGuard>(fifo);
+    auto win = start(jobsFile);
+    QVERIFY(win);
+    QCOMPARE(MainWindowTest::localListLines(*win), listed);
+    select(*win, "first");
+    if (replaced) {
+        QVERIFY(QFile::remove(fifo));
+        guard = std::make_unique<FifoGuard>(fifo);
+    }
+    QVERIFY(guard->made());
+
+    std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressing(QStringLiteral("OK"), 3000));
+    if (analyze)
+        TestInfoPanel::analyze(*win, selected);
+    else
+        select(*win, selected);
+
+    QVERIFY2(!guard->releasedAReader(), "waited for a writer to the FIFO");
+    QCOMPARE(win->slideLabel->text(), QStringLiteral("FIRST"));
+    QCOMPARE(win->prxLabel->text(), QStringLiteral("0.35000 µm / px"));
+    // The analysis window says why it shows nothing.
+    QCOMPARE(answer->answered(), analyze);
+    if (analyze) {
+        QCOMPARE(answer->seen().caption, QStringLiteral("Stack file not readable"));
+        QCOMPARE(answer->seen().text,
+            QStringLiteral("The stack file ") + fifo
+                + QStringLiteral(" cannot be read: it is not a regular file."));
+        QVERIFY(win->imageWindow->veloriaStack->images.isEmpty());
+    }
+}
+
+void TestInfoPanel::tooLargeStackIsRefusedUnread()
+{
+    StackFileContents first = stackWith(0.35f);
+    first.slideName = "FIRST";
+    QVERIFY(writeStackFileTo(stackPath("first"), first));
+    // Sparse: its size is beyond the reader's, its disk use nothing.
+    QVERIFY(makeSparseFile(stackPath("big"), qint64(INT_MAX) + 1));
+    auto win = start("*Job\nbig\nfirst\n;");
+    QVERIFY(win);
+    select(*win, "first");
+    ReadWatch reads(stackPath("big"));
+    QVERIFY(reads.watching());
+
+    std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressing(QStringLiteral("OK")));
+    analyze(*win, "big");
+
+    QVERIFY(answer->answered());
+    QCOMPARE(answer->seen().text,
+        QStringLiteral("The stack file ") + stackPath("big")
+            + QStringLiteral(" cannot be read: the file is too large for a stack file."));
+    QVERIFY2(!reads.wasRead(), "the header read or the window read the file");
+    QCOMPARE(win->slideLabel->text(), QStringLiteral("FIRST"));
+    QCOMPARE(win->stackInfo.fileSize, int(QFileInfo(stackPath("first")).size()));
+    QVERIFY(win->imageWindow->stackBuffer.isEmpty());
+    QVERIFY(!win->imageWindow->stackFile.isOpen());
 }
 
 void TestInfoPanel::windowRecordFillsThePanel()

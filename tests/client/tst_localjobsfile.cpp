@@ -2,7 +2,9 @@
 // location file, read and written without a window.
 
 #include "homefile.h"
+#include "hostilefiles.h"
 #include "localjobsfile.h"
+#include "stackname.h"
 #include "stackslocation.h"
 #include "testfiles.h"
 
@@ -12,37 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 Q_DECLARE_METATYPE(QList<LocalJob>)
-
-namespace {
-
-// Files larger than limit cannot be written while this lives, as on a disk
-// that fills up in the middle of a write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 class TestLocalJobsFile : public QObject {
     Q_OBJECT
@@ -55,6 +27,10 @@ private slots:
     void format_data();
     void format();
     void writeThenReadGivesTheJobsBack();
+    void writtenStackNamesReadBack_data();
+    void writtenStackNamesReadBack();
+    void longJobNamesKeepTheJobsAfterThem_data();
+    void longJobNamesKeepTheJobsAfterThem();
     void writeReplacesTheWholeFile();
     void writeCutShortKeepsTheOldFile();
     void writeIntoMissingFolderFails();
@@ -184,6 +160,66 @@ void TestLocalJobsFile::writeThenReadGivesTheJobsBack()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(LocalJobsFile::read(file), jobs);
+}
+
+void TestLocalJobsFile::writtenStackNamesReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+
+    const QString line(98, QLatin1Char('s'));
+    QTest::newRow("stack line") << "R1 100 200" << true;
+    QTest::newRow("semicolon and star inside") << "R1;2 3*4" << true;
+    QTest::newRow("Latin-1 and a carriage return") << QStringLiteral("R\u00e9 1 2\r") << true;
+    QTest::newRow("as long as a line holds") << line << true;
+    QTest::newRow("begins with a semicolon: the end line") << ";X 1 2" << false;
+    QTest::newRow("begins with a star: a job line") << "*X 1 2" << false;
+    QTest::newRow("a line feed inside") << "X 1\n;2" << false;
+    QTest::newRow("longer than a line, a semicolon where it is cut") << line + ";X" << false;
+    QTest::newRow("longer than a line, a star where it is cut") << line + "*X" << false;
+}
+
+// The rule takes exactly the names that keep the file whole: a name it takes
+// reads back in place with the jobs around it, one it refuses would not.
+void TestLocalJobsFile::writtenStackNamesReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+
+    QCOMPARE(StackName::isValid(name), valid);
+    const QList<LocalJob> jobs { { "A", { "R0 1 1", name, "R2 1 1" } }, { "B", { "R3 1 1" } } };
+    QByteArray bytes = LocalJobsFile::format(jobs);
+    QBuffer in(&bytes);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QList<LocalJob> read = LocalJobsFile::read(in);
+    QCOMPARE(read == jobs, valid);
+}
+
+void TestLocalJobsFile::longJobNamesKeepTheJobsAfterThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("readBack");
+
+    const QString longest(LocalJobsFile::longestJobName, QLatin1Char('j'));
+    QTest::newRow("as long as a job line holds") << longest << longest;
+    QTest::newRow("a semicolon where the line would be cut") << longest + ";tail" << longest;
+    QTest::newRow("a star where the line would be cut") << longest + "*tail" << longest;
+    QTest::newRow("a stack name where the line would be cut") << longest + "R1 2 3" << longest;
+}
+
+// Job names come from the server's job list: a name too long for one job line
+// is cut there, so no piece of it becomes a line of its own.
+void TestLocalJobsFile::longJobNamesKeepTheJobsAfterThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, readBack);
+
+    const QList<LocalJob> jobs { { name, { "R1 2 3" } }, { "Z later", { "R9 1 1" } } };
+    QByteArray bytes = LocalJobsFile::format(jobs);
+    QBuffer in(&bytes);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QList<LocalJob> expected { { readBack, { "R1 2 3" } }, { "Z later", { "R9 1 1" } } };
+    QCOMPARE(LocalJobsFile::read(in), expected);
 }
 
 void TestLocalJobsFile::writeReplacesTheWholeFile()

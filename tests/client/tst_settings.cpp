@@ -64,6 +64,8 @@ private slots:
     void secretsFromOwnerOnlyFile();
     void secretsFileReadableByOthersIsRefused_data();
     void secretsFileReadableByOthersIsRefused();
+    void secretsPathThatIsAFolderSaysSo_data();
+    void secretsPathThatIsAFolderSaysSo();
     void missingSecretIsEmptyAndSilent();
     void secretsNeverReachTheIniFileOrTheConsole();
 
@@ -95,6 +97,7 @@ void TestSettings::init()
     ini.clear();
     ini.sync();
     QFile::remove(Settings::secretsFilePath());
+    QDir().rmdir(Settings::secretsFilePath());
     capturedMessages.clear();
 }
 
@@ -203,6 +206,30 @@ void TestSettings::secretsFileReadableByOthersIsRefused()
     QCOMPARE(Settings::listPassword(), QString());
     QCOMPARE(capturedMessages.size(), 1);
     QCOMPARE(capturedMessages.first(), error);
+}
+
+void TestSettings::secretsPathThatIsAFolderSaysSo_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::newRow("a folder others may enter") << int(ownerOnly | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QTest::newRow("a folder for its owner only") << int(ownerOnly | QFile::ExeOwner);
+}
+
+void TestSettings::secretsPathThatIsAFolderSaysSo()
+{
+    QFETCH(int, permissions);
+    const QString path = Settings::secretsFilePath();
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(QFile::setPermissions(path, QFile::Permissions(QFile::Permission(permissions))));
+
+    QString error;
+    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error), QString());
+    QCOMPARE(error,
+        QStringLiteral("Refusing the secrets file ") + path
+            + QStringLiteral(": it is a folder, not a file."));
+    QCOMPARE(Settings::listPassword(), QString());
+    QCOMPARE(capturedMessages, QStringList { error });
 }
 
 void TestSettings::missingSecretIsEmptyAndSilent()

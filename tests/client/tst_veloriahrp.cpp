@@ -49,6 +49,7 @@ private slots:
     void slideAsksImageThenFiducialsInTurn();
     void mappingFollowsEachSlide();
     void slideNameStaysOneSegment();
+    void latin1NamesGoOutByteForByte();
     void dotNamesFetchOnlyTheScopeFile_data();
     void dotNamesFetchOnlyTheScopeFile();
     void noHostFetchesNothing();
@@ -281,6 +282,18 @@ void TestVeloriaHRP::slideNameStaysOneSegment()
             QStringLiteral("GET /fiducials/R%201%2F..%2Fx%3Ff%3Dja.a%2Fb.new HTTP/1.1"),
             QStringLiteral("GET /whole_slides/R%201%2F..%2Fx%3Ff%3Dja HTTP/1.1") }));
     QCOMPARE(hrp->slide, QStringLiteral("R 1/../x?f=ja"));
+}
+
+void TestVeloriaHRP::latin1NamesGoOutByteForByte()
+{
+    auto hrp = makePreview();
+    load(*hrp, QString::fromLatin1("\xe9\xff\x80"), QString::fromLatin1("sc\xf6pe"));
+    QStringList lines = service.requestLines();
+    lines.sort();
+    QCOMPARE(lines,
+        QStringList({ QStringLiteral("GET /fiducials/%E9%FF%80 HTTP/1.1"),
+            QStringLiteral("GET /fiducials/%E9%FF%80.sc%F6pe.new HTTP/1.1"),
+            QStringLiteral("GET /whole_slides/%E9%FF%80 HTTP/1.1") }));
 }
 
 void TestVeloriaHRP::dotNamesFetchOnlyTheScopeFile_data()

@@ -291,7 +291,9 @@ void TestVeloriaPreview::slidePath_data()
                                                       << "/small_slides/a%3Ff%3D1%23b";
     QTest::newRow("space, plus and percent encoded") << "R 1+2%"
                                                      << "/small_slides/R%201%2B2%25";
-    QTest::newRow("non-ASCII as UTF-8") << QString::fromUtf8("µ") << "/small_slides/%C2%B5";
+    QTest::newRow("Latin-1, one byte a character") << QString::fromUtf8("µ") << "/small_slides/%B5";
+    QTest::newRow("bytes from 0x80 up as themselves")
+        << QString::fromLatin1("\xe9\xff\x80") << "/small_slides/%E9%FF%80";
     QTest::newRow("dot alone fetches nothing") << "."
                                                << "";
     QTest::newRow("two dots fetch nothing") << ".."
@@ -467,6 +469,9 @@ void TestVeloriaPreview::slideChangeFetchesSmallImage_data()
                                               << "GET /small_slides/R%2012%2B3 HTTP/1.1" << true;
     QTest::newRow("empty name asks for the folder") << ""
                                                     << "GET /small_slides/ HTTP/1.1" << false;
+    // Slide names are Latin-1: the server knows them by these bytes, not by UTF-8.
+    QTest::newRow("Latin-1 name byte for byte")
+        << QString::fromLatin1("\xe9\xff\x80") << "GET /small_slides/%E9%FF%80 HTTP/1.1" << false;
     QTest::newRow("name leading elsewhere stays in the folder")
         << "../cgi-bin/vorsk?f=zelvaversion"
         << "GET /small_slides/..%2Fcgi-bin%2Fvorsk%3Ff%3Dzelvaversion HTTP/1.1" << false;

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-// The small files the client keeps in the home folder.
+// The small files the program keeps in the home folder, written whole or not at all.
 namespace HomeFile {
 
 // home folder + "/" + name, e.g. "~/.localjobs".

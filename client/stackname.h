@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What a stack name from outside (a server's stack list, the local jobs file)
+// may be before it becomes the name of a file in the stacks folder.
+namespace StackName {
+
+/*!
+    Whether \a name can name a stack: one file directly in the stacks folder
+    (not empty, not "." or "..", no "/" and no zero byte) that is also one
+    whole stack line of the local jobs file: no line feed, not beginning
+    with "*" (a job line) or ";" (the end line), and short enough that its
+    line is read in one piece.
+*/
+bool isValid(const QString &name);
+
+} // namespace StackName
