@@ -13,7 +13,8 @@ shot="$build_dir/tools/analysis-shot/zelva-analysis-shot"
 if [ ! -x "$shot" ]; then
     cmake --build "$build_dir" --target zelva-analysis-shot
 fi
-# Leaks in the desktop libraries (D-Bus) are not ours; the tests ignore them too.
+# Leaks in the desktop libraries (D-Bus, which the offscreen suites never start)
+# are not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 mkdir -p "$(dirname "$out")"
 # The offscreen platform would also work, but a real X server shows the window

@@ -702,7 +702,10 @@ void TestVeloriaWin::destroyDeletesChannelsAndCurrentAnalysisWindow()
     auto *win = new VeloriaWin;
     QPointer<MyHTTP> first = new MyHTTP;
     QPointer<MyHTTP> second = new MyHTTP;
+    // The version check's channel gives way to the test's pool; it is ours to delete.
+    const QList<MyHTTP *> fromStart = win->connections;
     win->connections = { first.data(), nullptr, second.data() };
+    qDeleteAll(fromStart);
     QPointer<ImageWindow> analysis = win->imageWindow;
     QPointer<rxtInfoWin> info = win->infoWin;
     QPointer<QWidget> preview = win->preview;
