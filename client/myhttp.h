@@ -45,6 +45,9 @@ public:
     int length();
     int busy();
     int success();
+    // Drops the bytes of the last transfer and gives their memory back, as
+    // after a stack is stored; the next transfer starts from a fresh buffer.
+    void releaseBuffer();
 
     int index = -1;
     QString task = QStringLiteral("");
