@@ -1,6 +1,7 @@
 #include "myhttp.h"
 
 #include "progresssteps.h"
+#include "replystorage.h"
 #include "settings.h"
 
 #include <QCoreApplication>
@@ -38,12 +39,13 @@ MyHTTP::MyHTTP() : buffer(static_cast<char *>(std::malloc(initialBufferSize)))
 {
     if (!buffer)
         bufferSize = 0;
+    allocated = size_t(bufferSize);
 }
 
 MyHTTP::~MyHTTP()
 {
     abandon();
-    std::free(buffer);
+    ReplyStorage::release(buffer, allocated);
 }
 
 QNetworkAccessManager *MyHTTP::manager()
@@ -124,11 +126,12 @@ int MyHTTP::success()
 void MyHTTP::releaseBuffer()
 {
     bufferLength = 0;
-    if (bufferSize <= initialBufferSize)
+    if (allocated <= size_t(initialBufferSize))
         return;
-    std::free(buffer);
+    ReplyStorage::release(buffer, allocated);
     buffer = static_cast<char *>(std::malloc(initialBufferSize));
     bufferSize = buffer ? initialBufferSize : 0;
+    allocated = size_t(bufferSize);
 #ifdef __GLIBC__
     // The allocator keeps freed memory for later; give it back to the system.
     malloc_trim(0);
@@ -204,11 +207,10 @@ bool MyHTTP::reserve(qint64 chunkSize)
         return true;
     if (chunkSize > qint64(INT_MAX) - growthSlack - bufferSize)
         return false;
+    // The size grows as the rule says; the memory behind it may run ahead.
     const int grown = bufferSize + int(chunkSize) + growthSlack;
-    char *moved = static_cast<char *>(std::realloc(buffer, size_t(grown)));
-    if (!moved)
+    if (!ReplyStorage::grow(&buffer, &allocated, size_t(bufferLength), size_t(grown)))
         return false;
-    buffer = moved;
     bufferSize = grown;
     return true;
 }

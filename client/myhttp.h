@@ -87,5 +87,8 @@ private:
     void abandon();
     void readAvailable();
     bool reserve(qint64 chunkSize);
+
+    // Bytes allocated behind buffer; at least bufferSize.
+    size_t allocated = 0;
     bool bodyComplete(QNetworkReply *op) const;
 };

@@ -65,6 +65,7 @@ void TestMyHttp::initTestCase()
     QVERIFY(service.put(QStringLiteral("stacks/b256"), pattern(256)));
     QVERIFY(service.put(QStringLiteral("stacks/b10"), pattern(10)));
     QVERIFY(service.put(QStringLiteral("stacks/big"), pattern(200000)));
+    QVERIFY(service.put(QStringLiteral("stacks/large"), pattern(5000000)));
     QVERIFY(service.put(QStringLiteral("stacks/zero"), QByteArray("abc\0def", 7)));
     QVERIFY(service.put(QStringLiteral("small_slides/S1"), "small S1"));
     QVERIFY(service.put(QStringLiteral("fiducials/S1"), "fiducials S1"));
@@ -127,15 +128,18 @@ void TestMyHttp::bufferKeepsItsSizeForTheNextTransfer()
 }
 
 // Once a stack is stored its bytes go; the next transfer grows a fresh
-// buffer by the same rule.
+// buffer by the same rule. A body of megabytes takes the buffer's large
+// growth, which must keep every byte in place.
 void TestMyHttp::releasedBufferStartsAfresh()
 {
     MyHTTP channel;
     QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
-    channel.setHost(service.url(QStringLiteral("/stacks/big")));
+    channel.setHost(service.url(QStringLiteral("/stacks/large")));
     channel.get();
     QTRY_COMPARE(done.count(), 1);
-    QCOMPARE(channel.length(), 200000);
+    QCOMPARE(channel.success(), 1);
+    QVERIFY(channel.length() < channel.bufferSize);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(5000000));
 
     channel.releaseBuffer();
     QCOMPARE(channel.length(), 0);
