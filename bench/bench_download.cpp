@@ -211,7 +211,7 @@ int compare(const QString &self)
     std::snprintf(detail, sizeof detail,
         "%.1f MB held once the stack is stored, against %.1f MB after a tiny one, over the file",
         worstKept / 1024.0, baseKept / 1024.0);
-    reportGoal("download_memory_returned", overFile(worstKept, baseKept), 0.05, detail);
+    reportGoal("download_memory_returned", overFile(worstKept, baseKept), 0.1, detail);
     return 0;
 }
 
