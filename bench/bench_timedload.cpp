@@ -5,6 +5,7 @@
 
 #include "cameraframes.h"
 #include "imagewindow.h"
+#include "procstatus.h"
 #include "stackfilewriter.h"
 #include "stackneighborwin.h"
 #include "statwindow.h"
@@ -88,25 +89,6 @@ void loadStack(ImageWindow *window)
     QObject::connect(window, &ImageWindow::infoFromStack, &loop, &QEventLoop::quit);
     window->loadButton->click();
     loop.exec();
-}
-
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Forgets the peak so far: "5" resets VmHWM to the current RSS (Linux).
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 // Bytes of the distinct image buffers the stack widget holds.

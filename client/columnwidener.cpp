@@ -17,7 +17,18 @@ ColumnWidener::ColumnWidener(QTreeWidget *view) : QObject(view), m_view(view)
         });
     connect(model, &QAbstractItemModel::headerDataChanged, this,
         [this](Qt::Orientation, int first, int last) { widenToTitles(first, last); });
-    widenToTitles(0, view->columnCount() - 1);
+    startAtTitles();
+}
+
+void ColumnWidener::startAtTitles()
+{
+    // The header's default section size would leave short columns far wider
+    // than their title and entries.
+    QHeaderView *header = m_view->header();
+    for (int column = 0; column < m_view->columnCount(); ++column) {
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, header->sectionSizeHint(column));
+    }
 }
 
 void ColumnWidener::widenToRows(

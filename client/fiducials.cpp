@@ -22,6 +22,14 @@ qint64 truncated(double value)
     return qint64(value);
 }
 
+// Each step of the mapping rounds to single precision. The rounding goes
+// through memory: GCC's vectoriser drops some of these roundings at -O2.
+float single(double value)
+{
+    const volatile float rounded = float(value);
+    return rounded;
+}
+
 bool usable(const SlideMapping &m)
 {
     // A span of zero or an undefined angle cannot place anything; a zero
@@ -35,8 +43,8 @@ bool usable(const SlideMapping &m)
 
 IntegerPair SlideMapping::toImage(const CoordinateTriple &t, int width, int height) const
 {
-    const float x = float(double(t.x) / 10000.0 * (spanX / double(slideWidth)));
-    const float y = float(double(t.y) / 10000.0 * (spanY / double(slideHeight)));
+    const float x = single(double(t.x) / 10000.0 * (spanX / double(slideWidth)));
+    const float y = single(double(t.y) / 10000.0 * (spanY / double(slideHeight)));
     const double c = std::cos(-angle);
     const double s = std::sin(-angle);
     qint64 px = truncated(double(x) * c + double(y) * s);
@@ -59,13 +67,13 @@ IntegerPair SlideMapping::toImage(const CoordinateTriple &t, int width, int heig
 
 CoordinateTriple SlideMapping::toStage(const IntegerPair &p) const
 {
-    const float dx = float(double(p.first) - originX);
-    const float dy = float(double(p.second) - originY);
-    const float rx = float(double(dx) * std::cos(angle) + double(dy) * std::sin(angle));
-    const float ry = float(double(dy) * std::cos(angle) - double(dx) * std::sin(angle));
+    const float dx = single(double(p.first) - originX);
+    const float dy = single(double(p.second) - originY);
+    const float rx = single(double(dx) * std::cos(angle) + double(dy) * std::sin(angle));
+    const float ry = single(double(dy) * std::cos(angle) - double(dx) * std::sin(angle));
     CoordinateTriple t;
-    t.x = float(double(rx) * (double(slideWidth) / spanX) * 10000.0);
-    t.y = float(double(ry) * (double(slideHeight) / spanY) * 10000.0);
+    t.x = single(double(rx) * (double(slideWidth) / spanX) * 10000.0);
+    t.y = single(double(ry) * (double(slideHeight) / spanY) * 10000.0);
     t.z = 0;
     return t;
 }

@@ -1,6 +1,8 @@
 #include "myhttp.h"
 
 #include "progresssteps.h"
+#include "replystorage.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -13,11 +15,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int initialBufferSize = 256;
 // Growth beyond the chunk, so a run of small chunks does not reallocate each time.
 constexpr int growthSlack = 25;
+// What the network layer may hold of a reply before the channel takes it,
+// so a long body is not kept twice.
+constexpr qint64 replyReadBufferSize = 1 << 20;
 
 int clampToInt(qint64 value)
 {
@@ -30,12 +39,13 @@ MyHTTP::MyHTTP() : buffer(static_cast<char *>(std::malloc(initialBufferSize)))
 {
     if (!buffer)
         bufferSize = 0;
+    allocated = size_t(bufferSize);
 }
 
 MyHTTP::~MyHTTP()
 {
     abandon();
-    std::free(buffer);
+    ReplyStorage::release(buffer, allocated);
 }
 
 QNetworkAccessManager *MyHTTP::manager()
@@ -113,6 +123,21 @@ int MyHTTP::success()
     return opState == Done ? 1 : 0;
 }
 
+void MyHTTP::releaseBuffer()
+{
+    bufferLength = 0;
+    if (allocated <= size_t(initialBufferSize))
+        return;
+    ReplyStorage::release(buffer, allocated);
+    buffer = static_cast<char *>(std::malloc(initialBufferSize));
+    bufferSize = buffer ? initialBufferSize : 0;
+    allocated = size_t(bufferSize);
+#ifdef __GLIBC__
+    // The allocator keeps freed memory for later; give it back to the system.
+    malloc_trim(0);
+#endif
+}
+
 void MyHTTP::fetch(const QUrl &target)
 {
     if (reply || !pending.isEmpty())
@@ -127,7 +152,11 @@ void MyHTTP::start(const QUrl &target)
     // The server's answer is taken as it comes: a redirect is a reply like any other.
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A server that goes silent ends the transfer as a failure; one that keeps
+    // sending, however slowly, is never cut.
+    request.setTransferTimeout(Settings::transferInactivityTimeout() * 1000);
     QNetworkReply *op = manager()->get(request);
+    op->setReadBufferSize(replyReadBufferSize);
     reply = op;
     received = 0;
     connect(op, &QNetworkReply::readyRead, this, &MyHTTP::readAvailable);
@@ -156,9 +185,19 @@ void MyHTTP::readAvailable()
     QPointer<MyHTTP> self(this);
     while (self && reply && reply->bytesAvailable() > 0) {
         QNetworkReply *op = reply;
-        const QByteArray chunk = op->readAll();
-        received += chunk.size();
-        getData(chunk, op);
+        const qint64 batch = op->bytesAvailable();
+        if (!reserve(batch)) {
+            // The reply no longer fits: the transfer ends as a failure rather
+            // than with bytes missing.
+            op->abort();
+            return;
+        }
+        // Straight into the buffer's tail, without a copy on the way.
+        const qint64 got = op->read(buffer + bufferLength, batch);
+        if (got <= 0)
+            return;
+        received += got;
+        bufferLength += int(got);
     }
 }
 
@@ -168,11 +207,10 @@ bool MyHTTP::reserve(qint64 chunkSize)
         return true;
     if (chunkSize > qint64(INT_MAX) - growthSlack - bufferSize)
         return false;
+    // The size grows as the rule says; the memory behind it may run ahead.
     const int grown = bufferSize + int(chunkSize) + growthSlack;
-    char *moved = static_cast<char *>(std::realloc(buffer, size_t(grown)));
-    if (!moved)
+    if (!ReplyStorage::grow(&buffer, &allocated, size_t(bufferLength), size_t(grown)))
         return false;
-    buffer = moved;
     bufferSize = grown;
     return true;
 }

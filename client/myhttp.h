@@ -45,6 +45,9 @@ public:
     int length();
     int busy();
     int success();
+    // Drops the bytes of the last transfer and gives their memory back, as
+    // after a stack is stored; the next transfer starts from a fresh buffer.
+    void releaseBuffer();
 
     int index = -1;
     QString task = QStringLiteral("");
@@ -84,5 +87,8 @@ private:
     void abandon();
     void readAvailable();
     bool reserve(qint64 chunkSize);
+
+    // Bytes allocated behind buffer; at least bufferSize.
+    size_t allocated = 0;
     bool bodyComplete(QNetworkReply *op) const;
 };

@@ -19,6 +19,14 @@ QString value(const char *key, const QString &fallback)
     return store().value(QLatin1String(key), fallback).toString();
 }
 
+// A bound in seconds; one that is missing, unreadable or not positive takes its default.
+int seconds(const char *key, int fallback)
+{
+    bool ok = false;
+    const int value = store().value(QLatin1String(key)).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 QString secret(const char *envName, const char *fileKey)
 {
     const QByteArray fromEnv = qgetenv(envName);
@@ -41,6 +49,10 @@ QString slideDbHost() { return value("database/host", QString()); }
 QString slideDbUser() { return value("database/user", QStringLiteral("pallix")); }
 int slideDbPort() { return store().value(QStringLiteral("database/port"), 0).toInt(); }
 QString slideDbSocket() { return value("database/socket", QString()); }
+int slideDbConnectTimeout() { return seconds("database/connectTimeout", 5); }
+int slideDbReadTimeout() { return seconds("database/readTimeout", 10); }
+int slideDbWriteTimeout() { return seconds("database/writeTimeout", 10); }
+int transferInactivityTimeout() { return seconds("network/inactivityTimeout", 60); }
 
 QString listPassword() { return secret("ZELVA_LIST_PASSWORD", "list_password"); }
 QString slideDbPassword() { return secret("ZELVA_DB_PASSWORD", "db_password"); }

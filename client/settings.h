@@ -18,6 +18,14 @@ QString slideDbUser();
 // the driver's own defaults hold (port 3306, the client library's socket).
 int slideDbPort();
 QString slideDbSocket();
+// Seconds the slide-database driver waits to reach the server and for each
+// read and write after that, so a server that stops answering cannot hold
+// the program for long.
+int slideDbConnectTimeout();
+int slideDbReadTimeout();
+int slideDbWriteTimeout();
+// Seconds a transfer may go without a byte before it ends as a failure.
+int transferInactivityTimeout();
 
 // Secrets: ZELVA_LIST_PASSWORD / ZELVA_DB_PASSWORD, else the secrets file.
 QString listPassword();

@@ -41,8 +41,16 @@ SlideDatabase::SlideDatabase()
     m_db.setHostName(Settings::slideDbHost());
     if (Settings::slideDbPort() > 0)
         m_db.setPort(Settings::slideDbPort());
+    // Bounded waits: a server that accepts and never answers fails the
+    // look-up like an unreachable one instead of freezing the program.
+    QStringList options {
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(Settings::slideDbConnectTimeout()),
+        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(Settings::slideDbReadTimeout()),
+        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(Settings::slideDbWriteTimeout())
+    };
     if (!Settings::slideDbSocket().isEmpty())
-        m_db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + Settings::slideDbSocket());
+        options << QStringLiteral("UNIX_SOCKET=") + Settings::slideDbSocket();
+    m_db.setConnectOptions(options.join(QLatin1Char(';')));
     m_open = m_db.open();
     if (!m_open) {
         const QSqlError error = m_db.lastError();

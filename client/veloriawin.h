@@ -106,6 +106,8 @@ protected:
     virtual void stackSizeReply(int i);  // "get size"
     virtual void stackPathReply(int i);  // "get stack path"
     virtual void downloadReply(int i);   // "download"
+    // The failure path of dataReady(): the status line names the server.
+    void requestFailed();
 
 private:
     void init();

@@ -24,16 +24,21 @@ int VeloriaWin::nextAvailableCon()
     return last;
 }
 
+void VeloriaWin::requestFailed()
+{
+    // Not retried: the user sees which server failed and starts again.
+    statusLabel->setText(tr("Connection to ") + serverEdit->text() + tr(" failed!"));
+    downloadStatus->setText(tr("0 stacks remaining..."));
+    connected = 0;
+}
+
 void VeloriaWin::dataReady(int i)
 {
     MyHTTP *channel = connections.value(i);
     if (!channel)
         return;
     if (!channel->success()) {
-        // Not retried: the user sees which server failed and starts again.
-        statusLabel->setText(tr("Connection to ") + serverEdit->text() + tr(" failed!"));
-        downloadStatus->setText(tr("0 stacks remaining..."));
-        connected = 0;
+        requestFailed();
         return;
     }
     connected = 1;

@@ -12,6 +12,7 @@
 #include "stackname.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QtDebug>
 
 #include <utility>
@@ -36,6 +37,14 @@ void askForStackPath(VeloriaWin &w, MyHTTP *channel, const QString &stackLine)
     channel->setTask(ServerTask::stackPath);
     channel->setHost(ServerRequest::stackPathUrl(w.serverEdit->text(), stackLine, w.listMode));
     channel->get();
+}
+
+// Only the web is fetched: a reply naming a local file or inline data must
+// not end up in the stacks folder.
+bool isWebUrl(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 void warnRefused(const QString &name)
@@ -178,6 +187,13 @@ void VeloriaWin::stackPathReply(int i)
         return;
     // The reply names the stack file as it is, nothing trimmed.
     const QString url = replyText(channel);
+    if (!isWebUrl(url)) {
+        // The location may hold anything; the stack's name says enough.
+        qWarning() << "Stack not fetched, its location is no http or https URL:"
+                   << downloadQueue.value(downloadQueue.size() - 1);
+        requestFailed();
+        return;
+    }
     channel->setHost(url);
     channel->useProgressBar(stackProgress);
     channel->setTask(ServerTask::download);
@@ -192,6 +208,7 @@ void VeloriaWin::downloadReply(int i)
     const QString name = downloadQueue.last();
     const StackDownload::StoreResult stored
         = StackDownload::store(stacksDir, name, channel->data(), channel->length());
+    channel->releaseBuffer();
     if (stored == StackDownload::StoreResult::Refused)
         warnRefused(name);
     else

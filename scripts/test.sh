@@ -20,8 +20,11 @@ ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 # A picture of the analysis window in counting mode, for a person to look at.
 scripts/analysis-screenshot.sh build/asan build/analysis-screenshot.png
 
-# Benchmarks are built here so they keep compiling; scripts/bench.sh runs them.
-zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
+# The suites again on the optimised build users run, with the same servers;
+# the benchmarks are built here too so they keep compiling (scripts/bench.sh
+# runs them from build/release).
+zelva_build build/release-tests -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=ON -DZELVA_BUILD_BENCH=ON
+ctest --test-dir build/release-tests --output-on-failure -j"$(nproc)"
 
 # Fuzzing: each target for a bounded time under AddressSanitizer; a finding fails.
 zelva_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

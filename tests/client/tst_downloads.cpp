@@ -5,16 +5,20 @@
 
 #include "mainwindowtest.h"
 #include "myhttp.h"
+#include "privatemariadb.h"
 #include "progresssteps.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
 #include "testfiles.h"
+#include "testhome.h"
 #include "veloriawin.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProgressBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -56,6 +60,33 @@ QString fileRequest(const QString &line)
         + QString(line).replace(QLatin1Char(' '), QStringLiteral("%20"))
         + QStringLiteral(" HTTP/1.1");
 }
+
+// Answers every request with one body, as a server whose stack path reply
+// names whatever it likes.
+class FixedReplyServer : public QTcpServer {
+public:
+    explicit FixedReplyServer(const QByteArray &body) : m_body(body)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        m_heads[socket] += socket->readAll();
+        if (!m_heads[socket].contains("\r\n\r\n"))
+            return;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(m_body.size())
+            + "\r\nConnection: close\r\n\r\n" + m_body);
+        socket->disconnectFromHost();
+    }
+
+    QByteArray m_body;
+    QHash<QTcpSocket *, QByteArray> m_heads;
+};
 
 // What the window showed once a reply had been handled.
 struct Step {
@@ -141,6 +172,8 @@ private slots:
     void stackLineOutsideTheFolderIsRefused();
     void stackLineTheLocalJobsFileCannotHoldIsRefused_data();
     void stackLineTheLocalJobsFileCannotHoldIsRefused();
+    void stackLocationOffTheWebFails_data();
+    void stackLocationOffTheWebFails();
 
 private:
     QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
@@ -658,6 +691,57 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
     m_win.reset();
     DownloadWin again;
     QCOMPARE(MainWindowTest::localListLines(again), shown);
+}
+
+void TestDownloads::stackLocationOffTheWebFails_data()
+{
+    QTest::addColumn<QString>("location"); // with the home folder and a silent port filled in
+    QTest::addColumn<bool>("fetched");
+
+    QTest::newRow("local file") << "file://{home}/.localjobs" << false;
+    QTest::newRow("inline data") << "data:application/octet-stream;base64,c3RhY2s=" << false;
+    // Fetched, but the server never answers: the inactivity bound ends it.
+    QTest::newRow("silent web server") << "http://127.0.0.1:{silent}/stacks/R7" << true;
+}
+
+// The stack counts as failed: nothing is written, the run halts with the
+// stack still queued, and the user reads the failure text.
+void TestDownloads::stackLocationOffTheWebFails()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, fetched);
+
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QVERIFY(TestHome::setSetting(QStringLiteral("network/inactivityTimeout"), 1));
+    location.replace(QStringLiteral("{home}"), m_home.path());
+    location.replace(QStringLiteral("{silent}"), QString::number(silent.serverPort()));
+    FixedReplyServer server(location.toLatin1());
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QByteArray localJobs("*J0\nR1 1 1\n;");
+    QVERIFY(start(localJobs, { "R1 1 1" }));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.serverPort());
+    m_win->serverEdit->setText(host);
+
+    ConsoleCapture console;
+    select({ 0 });
+    m_win->dloadselectedButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->connected, 0, 10000);
+    QVERIFY(TestHome::setSetting(QStringLiteral("network/inactivityTimeout"), QVariant()));
+
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Connection to %1 failed!").arg(host));
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(m_win->downloadQueue, QVector<QString>({ serverRows.at(0) }));
+    QCOMPARE(filesUnder(stacksFolder()), QStringList { "R1 1 1" });
+    QCOMPARE(TestFiles::readFile(localJobsPath()), localJobs);
+    const QStringList notes = console.program();
+    if (fetched) {
+        QCOMPARE(notes, QStringList());
+    } else {
+        QCOMPARE(notes,
+            QStringList { QStringLiteral(
+                "Stack not fetched, its location is no http or https URL: \"R7 1000 2000\"") });
+    }
 }
 
 QTEST_MAIN(TestDownloads)

@@ -72,6 +72,7 @@ private slots:
     void stageToImage();
     void imageToStage_data();
     void imageToStage();
+    void sampleSlideRoundsEveryStep();
 
     void geometry_data();
     void geometry();
@@ -336,6 +337,23 @@ void TestFiducials::imageToStage()
     QVERIFY2(std::abs(t.x - x) < 0.05f, qPrintable(QString::number(double(t.x), 'f', 3)));
     QVERIFY2(std::abs(t.y - y) < 0.05f, qPrintable(QString::number(double(t.y), 'f', 3)));
     QCOMPARE(t.z, 0.0f);
+}
+
+// The sample slide 1024A under its scope's fiducials, pixel (1182, 988),
+// worked by hand: spanX 2820.0709, spanY 1728.0289, angle 0.00643953 rad;
+// dx, dy = 1062, 832; rx = 1067.33557 and ry = 825.144043 once rounded to
+// single precision; x = rx * 75.67 / spanX * 10000 = 286394.5 and
+// y = 240304.859375, each rounded again. Back, X = 1067.33557 and
+// Y = 825.144043 turn to (1061.99994, 832.00002), truncated and moved by
+// (120, 156) to (1181, 988). Kept in double, rx and ry would give
+// (286394.53125, 240304.84375), which map back to (1182, 987).
+void TestFiducials::sampleSlideRoundsEveryStep()
+{
+    const SlideMapping m = mappingOf("120\n156\n2940\n176\n110\n1884\n2930\n1904\n75.67\n50.325\n");
+    const CoordinateTriple t = m.toStage(IntegerPair(1182, 988));
+    QCOMPARE(t.x, 286394.5f);
+    QCOMPARE(t.y, 240304.859375f);
+    QCOMPARE(m.toImage(t, 300, 210), IntegerPair(1181, 988));
 }
 
 void TestFiducials::geometry_data()

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +108,7 @@ private slots:
     void failedRequestKeepsPlaceholder_data();
     void failedRequestKeepsPlaceholder();
     void unreachableDatabaseAddsErrorRows();
+    void silentServerEndsInFailureText();
 
     void filterBoxSendsItsRequest_data();
     void filterBoxSendsItsRequest();
@@ -115,6 +117,7 @@ private slots:
 
     void sortBoxesExcludeEachOtherAndStay();
     void eachReplyWidensStrainAndDate();
+    void columnsFitTitlesAndEntries();
     void oddRepliesGiveRowsOfWhatIsThere_data();
     void oddRepliesGiveRowsOfWhatIsThere();
 
@@ -391,6 +394,25 @@ void TestJobList::unreachableDatabaseAddsErrorRows()
             { "JOB-ABCDEF", "", "", "", "09.07.05", "10:00", "k1", "" } }));
 }
 
+// A server that takes the request and never answers: after the inactivity
+// bound the user reads the failure, and the placeholder row stays.
+void TestJobList::silentServerEndsInFailureText()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    QVERIFY(TestHome::setSetting(QStringLiteral("network/inactivityTimeout"), 1));
+    m_win->serverEdit->setText(host);
+
+    m_win->connectButton->click();
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Connecting to %1...").arg(host));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_win->statusLabel->text(), QStringLiteral("Connection to %1 failed!").arg(host), 10000);
+    QVERIFY(TestHome::setSetting(QStringLiteral("network/inactivityTimeout"), QVariant()));
+    QCOMPARE(rows(true), Rows { onlyFirst(QStringLiteral("Connecting...")) });
+    QCOMPARE(m_win->connected, 0);
+}
+
 void TestJobList::filterBoxSendsItsRequest_data()
 {
     QTest::addColumn<bool>("myJobs");
@@ -540,6 +562,31 @@ void TestJobList::eachReplyWidensStrainAndDate()
     QCOMPARE(header->sectionSize(0), name);
     QCOMPARE(header->sectionSize(1), strain + 10);
     QCOMPARE(header->sectionSize(4), date + 8);
+}
+
+// Each column starts at its title's width and widens to its widest entry;
+// then the reply's own adjustments apply. "Sex", "Age" and "Time" are far
+// narrower than the header's default section.
+void TestJobList::columnsFitTitlesAndEntries()
+{
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    QVERIFY(useDatabase());
+    m_win->connectButton->click();
+    QVERIFY(replied());
+
+    QTreeWidget *view = m_win->joblistView;
+    QHeaderView *header = view->header();
+    // Column 0 also fits the placeholder row that the reply replaced.
+    const int adjustment[] = { -15, 10, 0, 0, 8, 0 };
+    for (int column = 1; column < 6; ++column) {
+        int widest = header->sectionSizeHint(column);
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            widest = qMax(widest, view->sizeHintForIndex(view->model()->index(i, column)).width());
+        QCOMPARE(header->sectionSize(column), widest + adjustment[column]);
+    }
+    for (int column : { 2, 3, 5 })
+        QVERIFY2(header->sectionSize(column) < header->defaultSectionSize(),
+            qPrintable(QString::number(header->sectionSize(column))));
 }
 
 void TestJobList::oddRepliesGiveRowsOfWhatIsThere_data()

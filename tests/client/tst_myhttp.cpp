@@ -4,10 +4,12 @@
 #include "progresssteps.h"
 #include "replytext.h"
 #include "standinservice.h"
+#include "testhome.h"
 
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestMyHttp : public QObject {
@@ -20,11 +22,14 @@ private slots:
     void replyFillsBuffer_data();
     void replyFillsBuffer();
     void bufferKeepsItsSizeForTheNextTransfer();
+    void releasedBufferStartsAfresh();
     void chunksAreGatheredInOrder();
     void zeroByteEndsTextButNotLength();
 
     void failedTransfer_data();
     void failedTransfer();
+    void inactivityBound_data();
+    void inactivityBound();
 
     void busyIsClearedBeforeDoneIndexThenDone();
     void progressDrivesAttachedBar();
@@ -36,6 +41,7 @@ private slots:
 
 private:
     static QByteArray pattern(int size);
+    QTemporaryDir home;
     StandinService service;
 };
 
@@ -49,12 +55,17 @@ QByteArray TestMyHttp::pattern(int size)
 
 void TestMyHttp::initTestCase()
 {
+    QVERIFY(home.isValid());
+    TestHome::useSettingsFolder(home.path());
+    // One second without a byte ends a transfer, so a silent server fails soon.
+    QVERIFY(TestHome::setSetting(QStringLiteral("network/inactivityTimeout"), 1));
     QVERIFY(service.isRunning());
     QVERIFY(service.put(QStringLiteral("stacks/empty"), QByteArray()));
     QVERIFY(service.put(QStringLiteral("stacks/b255"), pattern(255)));
     QVERIFY(service.put(QStringLiteral("stacks/b256"), pattern(256)));
     QVERIFY(service.put(QStringLiteral("stacks/b10"), pattern(10)));
     QVERIFY(service.put(QStringLiteral("stacks/big"), pattern(200000)));
+    QVERIFY(service.put(QStringLiteral("stacks/large"), pattern(5000000)));
     QVERIFY(service.put(QStringLiteral("stacks/zero"), QByteArray("abc\0def", 7)));
     QVERIFY(service.put(QStringLiteral("small_slides/S1"), "small S1"));
     QVERIFY(service.put(QStringLiteral("fiducials/S1"), "fiducials S1"));
@@ -114,6 +125,31 @@ void TestMyHttp::bufferKeepsItsSizeForTheNextTransfer()
     QCOMPARE(channel.length(), 10);
     QCOMPARE(channel.bufferSize, 537);
     QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(10));
+}
+
+// Once a stack is stored its bytes go; the next transfer grows a fresh
+// buffer by the same rule. A body of megabytes takes the buffer's large
+// growth, which must keep every byte in place.
+void TestMyHttp::releasedBufferStartsAfresh()
+{
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/large")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(channel.success(), 1);
+    QVERIFY(channel.length() < channel.bufferSize);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(5000000));
+
+    channel.releaseBuffer();
+    QCOMPARE(channel.length(), 0);
+    QCOMPARE(channel.bufferSize, 256);
+
+    channel.setHost(service.url(QStringLiteral("/stacks/b256")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(channel.bufferSize, 537);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(256));
 }
 
 void TestMyHttp::chunksAreGatheredInOrder()
@@ -183,6 +219,40 @@ void TestMyHttp::failedTransfer()
     QCOMPARE(doneIndex.first().first().toInt(), 4);
     QCOMPARE(channel.success(), 0);
     QCOMPARE(channel.busy(), 0);
+}
+
+void TestMyHttp::inactivityBound_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("success");
+
+    // The listener takes the connection and never answers.
+    QTest::newRow("silent server fails") << "silent" << 0;
+    // 20000 bytes every 300 ms: over three seconds in all, never a second's pause.
+    QTest::newRow("slow server that keeps sending") << "slow" << 1;
+}
+
+void TestMyHttp::inactivityBound()
+{
+    QFETCH(QString, server);
+    QFETCH(int, success);
+
+    QTcpServer silent;
+    QString url = service.url(QStringLiteral("/stacks/big"));
+    if (server == QLatin1String("silent")) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("http://127.0.0.1:%1/stacks/big").arg(silent.serverPort());
+    } else {
+        service.sendSlowly(QStringLiteral("/stacks/big"), 20000, 300);
+    }
+
+    MyHTTP channel;
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(url);
+    channel.get();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+    QCOMPARE(channel.success(), success);
+    QCOMPARE(channel.length(), success ? 200000 : 0);
 }
 
 void TestMyHttp::busyIsClearedBeforeDoneIndexThenDone()

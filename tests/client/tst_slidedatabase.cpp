@@ -7,7 +7,9 @@
 #include "testhome.h"
 #include "veloriawin.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -38,6 +40,7 @@ private slots:
     void lookUp();
     void unreachableServer_data();
     void unreachableServer();
+    void silentServerFailsWithinItsBound();
     void missingDriver();
     void passwordNeverShown();
     void queryNotActive();
@@ -198,6 +201,38 @@ void TestSlideDatabase::unreachableServer()
             qPrintable(warnings.at(2 * line + 1)));
     }
     QVERIFY(!console.anyContains(m_db->password()));
+}
+
+// A server that takes the connection and never says a word: the look-up
+// gives up after the connect bound and fails like an unreachable server.
+void TestSlideDatabase::silentServerFailsWithinItsBound()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    m_db->pointAtHost(QStringLiteral("127.0.0.1"), silent.serverPort());
+    for (const char *key :
+        { "database/connectTimeout", "database/readTimeout", "database/writeTimeout" })
+        QVERIFY(TestHome::setSetting(QLatin1String(key), 1));
+
+    ConsoleCapture console;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QString strain, sex, age;
+    m_win->fetchRXTInfo(QStringLiteral("sdb-silent"), strain, sex, age);
+    const qint64 waited = elapsed.elapsed();
+    for (const char *key :
+        { "database/connectTimeout", "database/readTimeout", "database/writeTimeout" })
+        QVERIFY(TestHome::setSetting(QLatin1String(key), QVariant()));
+
+    // The driver may try the handshake more than once, each within the bound.
+    QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
+    QCOMPARE(QStringList({ strain, sex, age }), QStringList({ "", "", "" }));
+    QCOMPARE(errorRows(), QStringList { errorRow + QStringLiteral("|||||||") });
+    const QStringList warnings = console.program();
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings.at(0), openFailure);
+    QVERIFY2(
+        warnings.at(1).startsWith(QLatin1String("Lost connection")), qPrintable(warnings.at(1)));
 }
 
 void TestSlideDatabase::missingDriver()

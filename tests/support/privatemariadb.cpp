@@ -1,10 +1,10 @@
 #include "privatemariadb.h"
 
 #include "slidedatabase.h"
+#include "testhome.h"
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -16,24 +16,11 @@ QString env(const char *name)
     return QString::fromUtf8(qgetenv(name));
 }
 
-// The program reads its settings through a QSettings of its own on the same
-// file; in one process both see every change at once.
-void setProgramSetting(const QString &key, const QVariant &value)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-        QStringLiteral("Zelva 3-D"));
-    if (value.isValid())
-        settings.setValue(key, value);
-    else
-        settings.remove(key);
-    settings.sync();
-}
-
 void writeRoute(const QString &host, int port, const QString &socket)
 {
-    setProgramSetting(QStringLiteral("database/host"), host);
-    setProgramSetting(QStringLiteral("database/port"), port > 0 ? QVariant(port) : QVariant());
-    setProgramSetting(
+    TestHome::setSetting(QStringLiteral("database/host"), host);
+    TestHome::setSetting(QStringLiteral("database/port"), port > 0 ? QVariant(port) : QVariant());
+    TestHome::setSetting(
         QStringLiteral("database/socket"), socket.isEmpty() ? QVariant() : QVariant(socket));
 }
 
@@ -88,6 +75,11 @@ void PrivateMariaDb::pointAtPort() const
     writeRoute(QStringLiteral("127.0.0.1"), m_port, QString());
 }
 
+void PrivateMariaDb::pointAtHost(const QString &host, int port) const
+{
+    writeRoute(host, port, QString());
+}
+
 void PrivateMariaDb::pointAtDeadSocket() const
 {
     writeRoute(QStringLiteral("localhost"), 0, m_deadDir.filePath(QStringLiteral("nothing.sock")));
@@ -95,7 +87,8 @@ void PrivateMariaDb::pointAtDeadSocket() const
 
 void PrivateMariaDb::setUser(const QString &user) const
 {
-    setProgramSetting(QStringLiteral("database/user"), user.isNull() ? QVariant() : QVariant(user));
+    TestHome::setSetting(
+        QStringLiteral("database/user"), user.isNull() ? QVariant() : QVariant(user));
 }
 
 bool PrivateMariaDb::exec(const QString &sql, const QVariantList &values) const

@@ -34,6 +34,8 @@ public:
     void pointAtSocket() const;
     //! Program settings: host "127.0.0.1" and the server's loopback port.
     void pointAtPort() const;
+    //! Program settings: \a host and \a port, a server of the test's own.
+    void pointAtHost(const QString &host, int port) const;
     //! Program settings: a socket in an empty folder, where nothing listens.
     void pointAtDeadSocket() const;
     //! Program settings: the user name (the default "pallix" when null).

@@ -25,15 +25,23 @@ bool storeLocation(const QString &home, const QString &location)
         QDir(home).filePath(QStringLiteral(".veloriaprefs")), QFile::encodeName(location));
 }
 
-bool setDefaultHost(const QString &host)
+bool setSetting(const QString &key, const QVariant &value)
 {
     // The program reads its settings through a QSettings of its own on the
     // same file; in one process both see the change at once.
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
         QStringLiteral("Zelva 3-D"));
-    settings.setValue(QStringLiteral("server/defaultHost"), host);
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+bool setDefaultHost(const QString &host)
+{
+    return setSetting(QStringLiteral("server/defaultHost"), host);
 }
 
 bool setSilentDefaultHost(QTcpServer &silent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class QTcpServer;
 
@@ -16,6 +17,8 @@ void useHome(const QString &folder);
 //! Writes the location file in \a home, so a start asks for no stacks folder
 //! and uses \a location/stacks.
 bool storeLocation(const QString &home, const QString &location);
+//! Writes one program setting; an invalid \a value removes it.
+bool setSetting(const QString &key, const QVariant &value);
 //! The server host the program starts with.
 bool setDefaultHost(const QString &host);
 //! Makes \a silent listen on loopback and the default server host: it takes
