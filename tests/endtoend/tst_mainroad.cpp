@@ -20,6 +20,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,11 +173,30 @@ void TestMainRoad::fromConnectToSavedStack()
                 .contains("*HIPPO1\n" + stack.toLatin1() + '\n'));
     QVERIFY(localListLines(*win).contains(QStringLiteral("  ") + stack));
 
-    // Picking it in the local list shows its header's numbers.
+    // Picking it in the local list shows its header's numbers on the
+    // "Image Analyze" page; a double click on its job shows the job's stacks.
     const QList<QTreeWidgetItem *> local
         = win->clientstackListView->findItems(stack, Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(local.size(), 1);
-    win->clientstackListView->scrollToItem(local.first());
+    QTreeWidgetItem *localJob = local.first()->parent();
+    QVERIFY(localJob);
+    QCOMPARE(localJob->text(0), QStringLiteral("HIPPO1"));
+    if (!localJob->isExpanded()) {
+        // A double click as the window system sends it: a click, then the
+        // second press as a double click.
+        const QPoint onJob
+            = centreOf(win->clientstackListView, win->clientstackListView->indexFromItem(localJob));
+        QTest::mouseClick(win->clientstackListView->viewport(), Qt::LeftButton, {}, onJob);
+        QTest::mouseDClick(win->clientstackListView->viewport(), Qt::LeftButton, {}, onJob);
+    }
+    QVERIFY(localJob->isExpanded());
+    auto *pages = win->findChild<QTabWidget *>(QStringLiteral("tabWidget3"));
+    QVERIFY(pages);
+    const int analyzePage = pages->indexOf(win->findChild<QWidget *>(QStringLiteral("tab_2")));
+    QCOMPARE(pages->tabText(analyzePage), QStringLiteral("Image Analyze"));
+    QTest::mouseClick(
+        pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(analyzePage).center());
+    QVERIFY(win->countButton->isVisible());
     QTest::mouseClick(win->clientstackListView->viewport(), Qt::LeftButton, {},
         centreOf(win->clientstackListView, win->clientstackListView->indexFromItem(local.first())));
     QVERIFY(local.first()->isSelected());
