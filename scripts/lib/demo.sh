@@ -26,10 +26,11 @@ _zelva_demo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd
 }
 
-# Makes the sample data unless an earlier run left it complete.
+# Makes the sample data unless an earlier run left it complete, made by the
+# maker as it is now (a rebuilt maker may write other stacks).
 _zelva_demo_data() {
     local bin=$1 dir=$2
-    if [ -f "$dir/data/.complete" ]; then
+    if [ -f "$dir/data/.complete" ] && [ "$dir/data/.complete" -nt "$bin/zelva-sampledata" ]; then
         return 0
     fi
     rm -rf "$dir/data" "$dir/data.new"

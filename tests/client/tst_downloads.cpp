@@ -453,7 +453,7 @@ void TestDownloads::progressBarsFollowTheRun()
 {
     QVERIFY(start());
     // The second stack's body comes in slow chunks of unknown total length.
-    m_service.sendSlowly(QStringLiteral("/stacks/R7%201500%202500"), 100, 30);
+    m_service.sendChunked(QStringLiteral("/stacks/R7%201500%202500"), 100, 30);
     select({ 1, 3 });
     m_win->dloadselectedButton->click();
 

@@ -11,7 +11,6 @@
 #include "veloriastack.h"
 #include "veloriawin.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -30,16 +29,6 @@ StackFileContents stackWith(float pixResX, int imageCount = 4)
     StackFileContents contents = makeTestStack(imageCount, false);
     contents.pixResX = pixResX;
     return contents;
-}
-
-QList<ImageWindow *> analysisWindows()
-{
-    QList<ImageWindow *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<ImageWindow *>(widget))
-            windows << window;
-    }
-    return windows;
 }
 
 const QString noStackText = QStringLiteral("Cannot analyze... there is no stack selected.");
@@ -112,7 +101,7 @@ void TestInfoPanel::cleanup()
 {
     // The main window deletes only its newest analysis window; earlier ones
     // are left open by design.
-    qDeleteAll(analysisWindows());
+    qDeleteAll(MainWindowTest::analysisWindows());
     m_home.reset();
 }
 
@@ -431,13 +420,13 @@ void TestInfoPanel::analyzeWithoutStackShowsWhy()
         select(*win, selected);
     ImageWindow *before = win->imageWindow;
     win->pixelCBoxEdit->setText("99");
-    const int windows = analysisWindows().size();
+    const int windows = MainWindowTest::analysisWindows().size();
 
     QTest::mouseClick(win->countButton, Qt::LeftButton);
 
     QCOMPARE(win->statusLabel->text(), noStackText);
     QCOMPARE(win->imageWindow, before);
-    QCOMPARE(analysisWindows().size(), windows);
+    QCOMPARE(MainWindowTest::analysisWindows().size(), windows);
     QVERIFY(!win->changeButton->isEnabled());
     QCOMPARE(win->pixelCBoxEdit->text(), QStringLiteral("99"));
 }

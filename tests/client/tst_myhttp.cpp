@@ -201,7 +201,7 @@ void TestMyHttp::failedTransfer()
     } else if (rule.endsWith(QLatin1String("cut"))) {
         service.cutAfter(QStringLiteral("/stacks/big"), value);
         if (rule.startsWith(QLatin1String("chunked")))
-            service.sendSlowly(QStringLiteral("/stacks/big"), 10000, 1);
+            service.sendChunked(QStringLiteral("/stacks/big"), 10000, 1);
     } else {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -274,7 +274,7 @@ void TestMyHttp::busyIsClearedBeforeDoneIndexThenDone()
 void TestMyHttp::progressDrivesAttachedBar()
 {
     // Slow enough for the network layer to report progress before the end.
-    service.sendSlowly(QStringLiteral("/stacks/big"), 20000, 40);
+    service.sendChunked(QStringLiteral("/stacks/big"), 20000, 40);
     QProgressBar bar;
     MyHTTP channel;
     channel.useProgressBar(&bar);

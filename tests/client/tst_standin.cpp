@@ -18,6 +18,8 @@ const QByteArray stackHeader = "STACK\nR1\na\nb c d e f\n40 1 1\ncam\nopt\n1 1 1
 struct Fetched {
     int status = 0;
     QByteArray body;
+    QByteArray contentLength; // as announced; empty when none was
+    QByteArray transferEncoding;
 };
 
 } // namespace
@@ -35,6 +37,8 @@ private slots:
     void refusesNamesOutsideItsFolders_data();
     void refusesNamesOutsideItsFolders();
     void streamsLargeFileIntact();
+    void slowAndCutBodiesKeepTheirLength_data();
+    void slowAndCutBodiesKeepTheirLength();
     void logsEveryRequestLine();
     void rulesFileIsReadWhenItChanges();
     void parsesRules_data();
@@ -57,6 +61,8 @@ Fetched TestStandin::fetch(const QString &target)
     Fetched result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
+    result.contentLength = reply->rawHeader("Content-Length");
+    result.transferEncoding = reply->rawHeader("Transfer-Encoding");
     reply->deleteLater();
     return result;
 }
@@ -200,6 +206,46 @@ void TestStandin::streamsLargeFileIntact()
     QVERIFY(got.body == big);
 }
 
+void TestStandin::slowAndCutBodiesKeepTheirLength_data()
+{
+    QTest::addColumn<int>("slowChunk"); // 0: sent at once
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("cut"); // -1: the whole body
+    QTest::addColumn<bool>("announced");
+
+    QTest::newRow("slow") << 700 << false << -1 << true;
+    QTest::newRow("slow and cut") << 700 << false << 3000 << true;
+    QTest::newRow("cut") << 0 << false << 3000 << true;
+    QTest::newRow("chunked, length unknown") << 700 << true << -1 << false;
+    QTest::newRow("chunked and cut") << 700 << true << 3000 << false;
+}
+
+void TestStandin::slowAndCutBodiesKeepTheirLength()
+{
+    QFETCH(int, slowChunk);
+    QFETCH(bool, chunked);
+    QFETCH(int, cut);
+    QFETCH(bool, announced);
+
+    QByteArray body(10000, Qt::Uninitialized);
+    for (qsizetype k = 0; k < body.size(); ++k)
+        body[k] = char(k * 31);
+    QVERIFY(service.put("stacks/paced", body));
+    if (slowChunk > 0 && chunked)
+        service.sendChunked("/stacks/paced", slowChunk, 2);
+    else if (slowChunk > 0)
+        service.sendSlowly("/stacks/paced", slowChunk, 2);
+    if (cut >= 0)
+        service.cutAfter("/stacks/paced", cut);
+
+    const Fetched got = fetch("/stacks/paced");
+    QCOMPARE(got.status, 200);
+    QCOMPARE(got.contentLength, announced ? QByteArray::number(body.size()) : QByteArray());
+    QCOMPARE(got.transferEncoding, announced ? QByteArray() : QByteArray("chunked"));
+    // A cut body ends short of what was announced, as on a dropped connection.
+    QCOMPARE(got.body, cut >= 0 ? body.left(cut) : body);
+}
+
 void TestStandin::logsEveryRequestLine()
 {
     fetch("/cgi-bin/tallex?f=ja&c=1");
@@ -236,6 +282,8 @@ void TestStandin::parsesRules_data()
     QTest::newRow("a prefix") << "/stacks/* cut 10" << true << "/stacks/R1%201%202" << true;
     QTest::newRow("slow needs its interval") << "/a slow 100" << false << "/a" << false;
     QTest::newRow("slow chunks") << "/a slow 100 5" << true << "/a" << true;
+    QTest::newRow("chunked needs its interval") << "/a chunked 100" << false << "/a" << false;
+    QTest::newRow("chunked") << "/a chunked 100 5" << true << "/a" << true;
     QTest::newRow("comment") << "# /a status 500" << false << "/a" << false;
     QTest::newRow("unknown kind") << "/a explode 1" << false << "/a" << false;
     QTest::newRow("negative value") << "/a delay -5" << false << "/a" << false;

@@ -1,11 +1,13 @@
 #include "mainwindowtest.h"
 
+#include "imagewindow.h"
 #include "myhttp.h"
 #include "standinservice.h"
 #include "testhome.h"
 #include "veloriawin.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -55,6 +57,16 @@ void enableStackLocation(VeloriaWin &window)
     const QSignalBlocker quiet(window.distriCheck);
     window.distriCheck->setEnabled(true);
     window.distriCheck->setChecked(true);
+}
+
+QList<ImageWindow *> analysisWindows()
+{
+    QList<ImageWindow *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ImageWindow *>(widget))
+            windows << window;
+    }
+    return windows;
 }
 
 QStringList localListLines(const VeloriaWin &window)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 
+class ImageWindow;
 class QAbstractItemView;
 class QTemporaryDir;
 class StandinService;
@@ -36,6 +38,9 @@ QStringList scriptTargets(const StandinService &service);
 
 //! "Show Stack Location" usable and on, as a stack pick leaves it, without drawing it.
 void enableStackLocation(VeloriaWin &window);
+
+//! The analysis windows open now; "Analyze" leaves the earlier ones open.
+QList<ImageWindow *> analysisWindows();
 
 //! The local list as the user sees it: each job, then its stacks indented by two spaces.
 QStringList localListLines(const VeloriaWin &window);

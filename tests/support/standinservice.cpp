@@ -137,6 +137,11 @@ void StandinService::sendSlowly(const QString &pattern, int bytesPerChunk, int m
     addRule(pattern, StandinRule::Slow, bytesPerChunk, milliseconds);
 }
 
+void StandinService::sendChunked(const QString &pattern, int bytesPerChunk, int milliseconds)
+{
+    addRule(pattern, StandinRule::Chunked, bytesPerChunk, milliseconds);
+}
+
 void StandinService::cutAfter(const QString &pattern, int bytes)
 {
     addRule(pattern, StandinRule::Cut, bytes);

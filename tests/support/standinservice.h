@@ -48,7 +48,10 @@ public:
     // Failure controls; a pattern is a target, a path or a prefix ending in "*".
     void failWithStatus(const QString &pattern, int status);
     void delay(const QString &pattern, int milliseconds);
+    //! The body in pieces of \a bytesPerChunk every \a milliseconds, its length announced.
     void sendSlowly(const QString &pattern, int bytesPerChunk, int milliseconds);
+    //! As sendSlowly(), but as a chunked body of unknown length.
+    void sendChunked(const QString &pattern, int bytesPerChunk, int milliseconds);
     void cutAfter(const QString &pattern, int bytes);
     void clearRules();
 

@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextStream>
 
 #include <cmath>
@@ -42,16 +42,34 @@ StackFileContents sampleStack()
     return stack;
 }
 
+// The mouse as the window system reports it: a press, drags with the left
+// button held, and a release.
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(
+        type, QPointF(pos), widget->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget *widget, QPoint pos)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, pos);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos);
+}
+
 // A closed outline traced with the mouse, as the user draws one.
 void traceOutline(QWidget *stack, QPoint centre, int radius)
 {
-    QTest::mousePress(stack, Qt::LeftButton, {}, centre + QPoint(radius, 0));
+    sendMouse(stack, QEvent::MouseButtonPress, centre + QPoint(radius, 0));
     for (int step = 1; step < 16; ++step) {
         const double angle = step * 2.0 * M_PI / 16.0;
-        QTest::mouseMove(
-            stack, centre + QPoint(int(radius * std::cos(angle)), int(radius * std::sin(angle))));
+        sendMouse(stack, QEvent::MouseMove,
+            centre + QPoint(int(radius * std::cos(angle)), int(radius * std::sin(angle))));
     }
-    QTest::mouseRelease(stack, Qt::LeftButton, {}, centre + QPoint(radius, -2));
+    sendMouse(stack, QEvent::MouseButtonRelease, centre + QPoint(radius, -2));
 }
 
 } // namespace
@@ -91,7 +109,7 @@ int main(int argc, char *argv[])
     window.colorCombo->setCurrentIndex(2);
     traceOutline(window.veloriaStack, QPoint(250, 200), 28);
     traceOutline(window.veloriaStack, QPoint(380, 280), 20);
-    QTest::mouseClick(window.veloriaStack, Qt::LeftButton, {}, QPoint(300, 300));
+    click(window.veloriaStack, QPoint(300, 300));
     window.colorCombo->setCurrentIndex(0);
     traceOutline(window.veloriaStack, QPoint(120, 120), 18);
     QApplication::processEvents();

@@ -19,9 +19,12 @@ constexpr int wholeHeight = 2036;
 constexpr int smallWidth = 600;
 constexpr int smallHeight = 400;
 
-// One stack image, and the depths of a stack (stage units: tenths of a micrometre).
-constexpr int fieldWidth = 400;
-constexpr int fieldHeight = 300;
+// One stack image, at the size of the service's camera and of the analysis
+// window, and the depths of a stack (stage units: tenths of a micrometre).
+constexpr int fieldWidth = 640;
+constexpr int fieldHeight = 480;
+// Cells per field: as densely packed as a section of cortex looks at 40x.
+constexpr int cellsPerField = 180;
 constexpr int depthsPerStack = 16;
 constexpr double depthStep = 10.0;
 constexpr double topOfTissue = 1200.0;
@@ -118,8 +121,9 @@ StackFileContents makeStack(
     stack.firstWord = neighbours ? "NSTACK" : "STACK";
     stack.slideName = slide;
     stack.headerText3 = "zelva-sample";
+    // Line 4 holds exactly five words: the reader keeps the first and skips four.
     stack.headerWord4 = "sample";
-    stack.line4Rest = "field of a tissue section";
+    stack.line4Rest = "field of tissue section";
     stack.cameraName = "ProgResC10";
     stack.opticsName = "Axioplan2";
     stack.objective = 40.0f;
@@ -133,7 +137,8 @@ StackFileContents makeStack(
     stack.neighbors = neighbours;
 
     const double bottom = topOfTissue + depthStep * (depthsPerStack - 1);
-    const QList<Cell> cells = makeCells(random, 70, fieldWidth, fieldHeight, topOfTissue, bottom);
+    const QList<Cell> cells
+        = makeCells(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
     for (int k = 0; k < depthsPerStack; ++k) {
         const double depth = topOfTissue + depthStep * k;
         stack.zPositions.append(float(depth));
@@ -144,7 +149,7 @@ StackFileContents makeStack(
         const double middle = topOfTissue + depthStep * (depthsPerStack / 2 - 1);
         for (int k = 0; k < 8; ++k) {
             const QList<Cell> around
-                = makeCells(random, 70, fieldWidth, fieldHeight, topOfTissue, bottom);
+                = makeCells(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
             stack.zPositions.append(float(middle));
             stack.jpegs.append(fieldJpeg(around, middle, random.generate()));
         }

@@ -44,7 +44,7 @@ StandinConnection::StandinConnection(QTcpSocket *socket, StandinServer *server)
     connect(socket, &QTcpSocket::readyRead, this, &StandinConnection::readRequests);
     connect(socket, &QTcpSocket::bytesWritten, this, &StandinConnection::pump);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    connect(&slowTimer, &QTimer::timeout, this, &StandinConnection::slowChunk);
+    connect(&slowTimer, &QTimer::timeout, this, &StandinConnection::slowPiece);
     readRequests();
 }
 
@@ -127,7 +127,8 @@ void StandinConnection::respond(const StandinAnswer &answer, const StandinPlan &
     sent = 0;
     limit = headOnly ? 0 : (plan.cutAt >= 0 ? qMin(plan.cutAt, bodySize) : bodySize);
     cutShort = limit < bodySize && !headOnly;
-    chunked = plan.slowChunk > 0;
+    paced = plan.slowChunk > 0 && !headOnly;
+    chunked = plan.slowChunk > 0 && plan.chunked;
     chunkSize = plan.slowChunk;
 
     QByteArray header = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
@@ -137,7 +138,7 @@ void StandinConnection::respond(const StandinAnswer &answer, const StandinPlan &
     header += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
     socket->write(header);
 
-    if (chunked && !headOnly) {
+    if (paced) {
         slowTimer.start(plan.slowIntervalMs);
         return;
     }
@@ -152,7 +153,7 @@ void StandinConnection::writeBody(qint64 count)
 
 void StandinConnection::pump()
 {
-    if (!responding || chunked)
+    if (!responding || paced)
         return;
     while (sent < limit && socket->bytesToWrite() < writeQueueLimit)
         writeBody(qMin(writeChunk, limit - sent));
@@ -160,18 +161,19 @@ void StandinConnection::pump()
         endResponse();
 }
 
-void StandinConnection::slowChunk()
+void StandinConnection::slowPiece()
 {
     const qint64 count = qMin<qint64>(chunkSize, limit - sent);
-    if (count > 0) {
+    if (count > 0 && chunked)
         socket->write(QByteArray::number(count, 16) + "\r\n");
+    if (count > 0)
         writeBody(count);
+    if (count > 0 && chunked)
         socket->write("\r\n");
-    }
     if (sent < limit)
         return;
     slowTimer.stop();
-    if (!cutShort)
+    if (chunked && !cutShort)
         socket->write("0\r\n\r\n");
     endResponse();
 }

@@ -25,7 +25,7 @@ private:
     void handle(const QByteArray &head);
     void respond(const StandinAnswer &answer, const StandinPlan &plan, bool headOnly);
     void pump();
-    void slowChunk();
+    void slowPiece();
     void endResponse();
     void writeBody(qint64 count);
 
@@ -42,6 +42,7 @@ private:
     qint64 bodySize = 0;
     qint64 sent = 0;
     qint64 limit = 0;
+    bool paced = false; // sent piece by piece on slowTimer
     bool chunked = false;
     bool cutShort = false;
     int chunkSize = 0;

@@ -30,8 +30,9 @@ std::optional<StandinRule> StandinRule::parse(const QString &line)
         rule.kind = Delay;
     } else if (kind == QLatin1String("cut")) {
         rule.kind = Cut;
-    } else if (kind == QLatin1String("slow") && words.size() >= 4) {
-        rule.kind = Slow;
+    } else if ((kind == QLatin1String("slow") || kind == QLatin1String("chunked"))
+        && words.size() >= 4) {
+        rule.kind = kind == QLatin1String("slow") ? Slow : Chunked;
         rule.interval = words.at(3).toInt(&ok);
         if (!ok || rule.value == 0 || rule.interval < 0)
             return std::nullopt;
@@ -65,8 +66,10 @@ StandinPlan StandinPlan::forTarget(const QList<StandinRule> &rules, const QStrin
             plan.delayMs = rule.value;
             break;
         case StandinRule::Slow:
+        case StandinRule::Chunked:
             plan.slowChunk = rule.value;
             plan.slowIntervalMs = rule.interval;
+            plan.chunked = rule.kind == StandinRule::Chunked;
             break;
         case StandinRule::Cut:
             plan.cutAt = rule.value;

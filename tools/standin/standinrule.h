@@ -12,10 +12,13 @@
 // alone (then every query of that path matches), or a prefix ending in "*".
 //
 // Written as one line: "<pattern> status <code>", "<pattern> delay <ms>",
-// "<pattern> slow <bytes per chunk> <ms between chunks>" or
-// "<pattern> cut <bytes>"; "#" starts a comment line.
+// "<pattern> slow <bytes per piece> <ms between pieces>",
+// "<pattern> chunked <bytes per chunk> <ms between chunks>" or
+// "<pattern> cut <bytes>"; "#" starts a comment line. A slow body keeps its
+// Content-Length, as the real service sends it; a chunked one announces no
+// length. A cut body is announced at its full length, as on a dropped line.
 struct StandinRule {
-    enum Kind { Status, Delay, Slow, Cut };
+    enum Kind { Status, Delay, Slow, Chunked, Cut };
 
     QString pattern;
     Kind kind = Status;
@@ -35,6 +38,7 @@ struct StandinPlan {
     int delayMs = 0;
     int slowChunk = 0;
     int slowIntervalMs = 0;
+    bool chunked = false; // the slow body as chunks, without a Content-Length
     qint64 cutAt = -1;
 
     // The last matching rule of each kind wins.

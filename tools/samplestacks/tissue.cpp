@@ -42,10 +42,14 @@ QList<Cell> makeCells(
 QImage renderFocus(const QList<Cell> &cells, int width, int height, double depth,
     double depthOfField, quint32 noiseSeed)
 {
-    // Each pixel holds how much of the stain covers it, per channel.
-    std::vector<double> red(size_t(width) * size_t(height), backgroundRed);
-    std::vector<double> green(red.size(), backgroundGreen);
-    std::vector<double> blue(red.size(), backgroundBlue);
+    // Each pixel holds how much of the stain covers it, per channel. The
+    // buffers stay from one image to the next: a stack renders many, and
+    // fresh pages for each cost more than the drawing.
+    static thread_local std::vector<float> red, green, blue;
+    const size_t pixels = size_t(width) * size_t(height);
+    red.assign(pixels, backgroundRed);
+    green.assign(pixels, backgroundGreen);
+    blue.assign(pixels, backgroundBlue);
 
     for (const Cell &cell : cells) {
         const double away = std::abs(cell.z - depth) / std::max(depthOfField, 1.0);
@@ -54,22 +58,28 @@ QImage renderFocus(const QList<Cell> &cells, int width, int height, double depth
         const double strength = 0.85 / (1.0 + away * away);
         if (strength < 0.03)
             continue;
-        const double reach = cell.radius + 3.0 * blur;
+        // Beyond this distance the cell changes no pixel by a visible step:
+        // its edge has fallen below 0.002 / strength there.
+        const double reach = cell.radius + blur * 0.5 * std::log(strength / 0.002);
         const int x0 = std::max(0, int(cell.x - reach));
         const int x1 = std::min(width - 1, int(cell.x + reach));
         const int y0 = std::max(0, int(cell.y - reach));
         const int y1 = std::min(height - 1, int(cell.y + reach));
         for (int y = y0; y <= y1; ++y) {
+            const double dy2 = (y - cell.y) * (y - cell.y);
             for (int x = x0; x <= x1; ++x) {
-                const double d = std::hypot(x - cell.x, y - cell.y);
+                const double d2 = (x - cell.x) * (x - cell.x) + dy2;
+                if (d2 > reach * reach)
+                    continue;
+                const double d = std::sqrt(d2);
                 const double edge = 0.5 - 0.5 * std::tanh((d - cell.radius) / blur);
                 // A darker nucleus in the middle of the cell.
                 const double nucleus = d < cell.radius * 0.45 ? 1.15 : 1.0;
                 const double a = std::min(1.0, edge * strength * nucleus);
                 const size_t i = size_t(y) * size_t(width) + size_t(x);
-                red[i] += (qRed(cell.colour) - red[i]) * a;
-                green[i] += (qGreen(cell.colour) - green[i]) * a;
-                blue[i] += (qBlue(cell.colour) - blue[i]) * a;
+                red[i] += float((qRed(cell.colour) - red[i]) * a);
+                green[i] += float((qGreen(cell.colour) - green[i]) * a);
+                blue[i] += float((qBlue(cell.colour) - blue[i]) * a);
             }
         }
     }
