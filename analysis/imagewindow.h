@@ -89,6 +89,7 @@ private:
     QList<QWidget *> settingsModeWidgets() const;
     QList<QWidget *> countingModeWidgets() const;
     bool readStack();
+    bool anyImageDecodes() const;
     void refuseStack(const QString &reason);
     void addDecodedImage(int index);
     void finishLoad();

@@ -41,9 +41,24 @@ bool ImageWindow::readStack()
     depthSlider->setMaximum(std::max(1, n / 2 - 1));
 
     previewImage = StackFile::decodePreview(stackBuffer, stackLayout);
+    // The preview is one of the stack's images, so the others need a look only
+    // when it does not decode.
+    if (previewImage.isNull() && !anyImageDecodes()) {
+        refuseStack(tr("none of its images decodes as JPEG"));
+        return false;
+    }
     if (stackLayout.hasNeighbors)
         neighborImages = StackFile::decodeNeighbors(stackBuffer, stackLayout, previewImage);
     return true;
+}
+
+bool ImageWindow::anyImageDecodes() const
+{
+    for (int j = 0; j < stackLayout.imageCount; ++j) {
+        if (!StackFile::decodeImage(stackBuffer, stackLayout, j).isNull())
+            return true;
+    }
+    return false;
 }
 
 void ImageWindow::refuseStack(const QString &reason)

@@ -121,6 +121,7 @@ private:
     void reprocessCurrent();
     void setAllDirty();
     QImage blankLayer();
+    void sizeEarlierLayers();
     void refreshDisplay();
     QImage withCBox(const QImage &display);
     void orLayersInto(QImage &target, int depth) const;
