@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageregion.h"
 #include "stackfile.h"
 #include "stackinfo.h"
 #include "ui_imagewindow.h"
@@ -95,4 +96,5 @@ private:
     void finishLoad();
 
     int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes
+    ImageRegion loadRegion; // memory for the images of the timed load
 };

@@ -80,6 +80,10 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     loadInvert = in;
     loadCounter = 0;
     lastDecodedIndex = -1;
+    // The stack's images are the preview's size, as a rule; one that is not
+    // gets pixels of its own.
+    if (previewImage.format() == QImage::Format_RGB32)
+        loadRegion = ImageRegion(previewImage.size(), stackInfo.imageCount);
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -106,11 +110,12 @@ void ImageWindow::addDecodedImage(int index)
     // added again. The stack widget processes what it is given in place, so
     // the previous image is decoded once more rather than kept unprocessed:
     // that costs nothing while every image decodes.
-    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index);
+    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index, loadRegion.image(index));
     if (!image.isNull())
         lastDecodedIndex = index;
     else if (lastDecodedIndex >= 0)
-        image = StackFile::decodeImage(stackBuffer, stackLayout, lastDecodedIndex);
+        image = StackFile::decodeImage(
+            stackBuffer, stackLayout, lastDecodedIndex, loadRegion.image(index));
     // Moved, not copied: a second reference would make the processing copy it.
     if (!image.isNull())
         decodedImage = std::move(image);
@@ -121,6 +126,8 @@ void ImageWindow::addDecodedImage(int index)
 void ImageWindow::finishLoad()
 {
     loadTimer->stop();
+    // The images hold the region for as long as they live.
+    loadRegion = ImageRegion();
     stackBuffer = QByteArray();
     stackFile.close();
     connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,
