@@ -22,7 +22,7 @@ void VeloriaStack::addImage(QImage &image)
     dirty.append(true);
     marksWithin.append(false);
     marksPerImage.append(0);
-    inkRects.append(QRect());
+    inkRects.append(QRegion());
     displayImage(int(images.size()) - 1);
 }
 
