@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageregion.h"
 #include "stackfile.h"
 #include "stackinfo.h"
 #include "ui_imagewindow.h"
@@ -89,9 +90,11 @@ private:
     QList<QWidget *> settingsModeWidgets() const;
     QList<QWidget *> countingModeWidgets() const;
     bool readStack();
+    bool anyImageDecodes() const;
     void refuseStack(const QString &reason);
     void addDecodedImage(int index);
     void finishLoad();
 
     int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes
+    ImageRegion loadRegion; // memory for the images of the timed load
 };

@@ -43,9 +43,24 @@ bool ImageWindow::readStack()
     depthSlider->setMaximum(std::max(1, n / 2 - 1));
 
     previewImage = StackFile::decodePreview(stackBuffer, stackLayout);
+    // The preview is one of the stack's images, so the others need a look only
+    // when it does not decode.
+    if (previewImage.isNull() && !anyImageDecodes()) {
+        refuseStack(tr("none of its images decodes as JPEG"));
+        return false;
+    }
     if (stackLayout.hasNeighbors)
         neighborImages = StackFile::decodeNeighbors(stackBuffer, stackLayout, previewImage);
     return true;
+}
+
+bool ImageWindow::anyImageDecodes() const
+{
+    for (int j = 0; j < stackLayout.imageCount; ++j) {
+        if (!StackFile::decodeImage(stackBuffer, stackLayout, j).isNull())
+            return true;
+    }
+    return false;
 }
 
 void ImageWindow::refuseStack(const QString &reason)
@@ -67,6 +82,10 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     loadInvert = in;
     loadCounter = 0;
     lastDecodedIndex = -1;
+    // The stack's images are the preview's size, as a rule; one that is not
+    // gets pixels of its own.
+    if (previewImage.format() == QImage::Format_RGB32)
+        loadRegion = ImageRegion(previewImage.size(), stackInfo.imageCount);
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -93,11 +112,12 @@ void ImageWindow::addDecodedImage(int index)
     // added again. The stack widget processes what it is given in place, so
     // the previous image is decoded once more rather than kept unprocessed:
     // that costs nothing while every image decodes.
-    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index);
+    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index, loadRegion.image(index));
     if (!image.isNull())
         lastDecodedIndex = index;
     else if (lastDecodedIndex >= 0)
-        image = StackFile::decodeImage(stackBuffer, stackLayout, lastDecodedIndex);
+        image = StackFile::decodeImage(
+            stackBuffer, stackLayout, lastDecodedIndex, loadRegion.image(index));
     // Moved, not copied: a second reference would make the processing copy it.
     if (!image.isNull())
         decodedImage = std::move(image);
@@ -108,6 +128,8 @@ void ImageWindow::addDecodedImage(int index)
 void ImageWindow::finishLoad()
 {
     loadTimer->stop();
+    // The images hold the region for as long as they live.
+    loadRegion = ImageRegion();
     stackBuffer = QByteArray();
     stackFile.close();
     connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,

@@ -2,6 +2,9 @@
 
 #include "stackfile_scan.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <climits>
 
 namespace StackFile {
@@ -220,20 +223,24 @@ Layout readLayout(const QByteArray &file, StackInfo &info)
     return layout;
 }
 
-QImage decodeRange(const QByteArray &file, ByteRange range)
+QImage decodeRange(const QByteArray &file, ByteRange range, QImage into)
 {
     if (range.begin < 0 || range.length <= 0 || range.length > INT_MAX
         || range.begin > file.size() - range.length)
         return {};
-    QImage image;
-    image.loadFromData(
-        reinterpret_cast<const uchar *>(file.constData()) + range.begin, int(range.length), "JPEG");
-    return image;
+    QByteArray bytes = QByteArray::fromRawData(file.constData() + range.begin, range.length);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    // The reader writes into an image of the decoded size and format in place,
+    // and makes a new one otherwise.
+    if (!QImageReader(&buffer, "JPEG").read(&into))
+        return {};
+    return into;
 }
 
-QImage decodeImage(const QByteArray &file, const Layout &layout, int image)
+QImage decodeImage(const QByteArray &file, const Layout &layout, int image, QImage into)
 {
-    return decodeRange(file, layout.range(image));
+    return decodeRange(file, layout.range(image), std::move(into));
 }
 
 int previewIndex(int imageCount)

@@ -85,9 +85,10 @@ Layout readLayout(const QByteArray &file, StackInfo &info);
 // Decodes the bytes of one range as JPEG straight from the buffer, without a
 // copy. A grey JPEG comes back as Format_Grayscale8 and a colour one as
 // Format_RGB32: the image processing converts to RGB32 itself. Null image if
-// the bytes do not decode or the range lies outside the file.
-QImage decodeRange(const QByteArray &file, ByteRange range);
-QImage decodeImage(const QByteArray &file, const Layout &layout, int image);
+// the bytes do not decode or the range lies outside the file. When into has
+// the decoded size and format, the pixels are written into its memory.
+QImage decodeRange(const QByteArray &file, ByteRange range, QImage into = QImage());
+QImage decodeImage(const QByteArray &file, const Layout &layout, int image, QImage into = QImage());
 
 // The image shown before the stack is loaded: n / 2 - 1.
 int previewIndex(int imageCount);

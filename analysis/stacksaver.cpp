@@ -17,11 +17,13 @@ QString tr(const char *text)
 }
 
 // Modal, non-native, named as the user's tools (and the tests) look for it.
-QString askFor(QWidget *parent, QFileDialog::FileMode mode, const QString &caption)
+QString askFor(QWidget *parent, QFileDialog::FileMode mode, const QString &caption,
+    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen)
 {
     QFileDialog dialog(parent, caption);
     dialog.setObjectName(QStringLiteral("file dialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     if (mode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -60,7 +62,8 @@ void enter(QDir &dir, const QString &name)
 
 bool saveImage(QWidget *parent, const QImage &image)
 {
-    const QString path = askFor(parent, QFileDialog::AnyFile, QString());
+    // A file to write: the toolkit's save dialog, which asks before replacing one.
+    const QString path = askFor(parent, QFileDialog::AnyFile, QString(), QFileDialog::AcceptSave);
     if (path.isEmpty())
         return false;
     return image.save(path, "JPEG", defaultQuality);

@@ -64,7 +64,13 @@ void VeloriaStack::paintEvent(QPaintEvent *e)
     const QImage &display = displayPixmaps[currentIndex];
     // Pixel for pixel, the box drawn on the widget covers what it would cover
     // drawn on the buffer; a scaled buffer needs it drawn on before scaling.
-    if (display.size() == size() && devicePixelRatioF() == 1.0) {
+    if (display.isNull()) {
+        // An image that did not decode shows as the empty widget, with the box
+        // where the stack's other images have it.
+        p.fillRect(rect(), palette().window());
+        if (cboxShown == 1)
+            drawCBox(p);
+    } else if (display.size() == size() && devicePixelRatioF() == 1.0) {
         p.drawImage(QPoint(0, 0), display);
         if (cboxShown == 1)
             drawCBox(p);

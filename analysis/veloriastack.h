@@ -7,6 +7,7 @@
 #include <QLine>
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -121,6 +122,7 @@ private:
     void reprocessCurrent();
     void setAllDirty();
     QImage blankLayer();
+    void sizeEarlierLayers();
     void refreshDisplay();
     QImage withCBox(const QImage &display);
     void orLayersInto(QImage &target, int depth) const;
@@ -131,8 +133,9 @@ private:
     void moveCBox(const QPoint &pos);
 
     // Where each mark layer has been drawn on since it was last black, so the
-    // OR composition can skip the black rest of the layer.
-    QList<QRect> inkRects;
+    // OR composition can skip the black rest of the layer. A region, not one
+    // bounding rectangle: marks spread over the image leave most of it black.
+    QList<QRegion> inkRects;
     QImage blank;
     // The black trace of the stroke being dragged; it lasts until the next doPaint().
     QList<QLine> strokeTrace;

@@ -36,8 +36,10 @@ QImage VeloriaStack::withCBox(const QImage &display)
 void VeloriaStack::orLayersInto(QImage &target, int depth) const
 {
     const DepthWindow window = depthWindow(currentIndex, depth, int(images.size()));
-    for (int k = window.first; k <= window.last; ++k)
-        orOnto(target, markLayers[k], inkRects[k]);
+    for (int k = window.first; k <= window.last; ++k) {
+        for (const QRect &ink : inkRects[k])
+            orOnto(target, markLayers[k], ink);
+    }
 }
 
 QImage VeloriaStack::createMask(int depth)

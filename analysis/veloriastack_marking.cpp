@@ -135,7 +135,7 @@ void VeloriaStack::clearMarks()
             continue;
         markLayers[k] = blankLayer();
         displayPixmaps[k] = blankLayer();
-        inkRects[k] = QRect();
+        inkRects[k] = QRegion();
         dirty[k] = true;
         marksWithin[k] = false;
         marksPerImage[k] = 0;

@@ -5,12 +5,15 @@
 
 void VeloriaStack::addImage(QImage &image)
 {
-    if (imageSize == IntegerPair(-1, -1)) {
+    // A null image (bytes that did not decode) cannot give the stack its size:
+    // the first image that decodes does, or the layers would be null.
+    if (imageSize == IntegerPair(-1, -1) && !image.isNull()) {
         imageSize = IntegerPair(image.width(), image.height());
         cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
         // Shared until the processing writes to the image, which then gets
         // pixels of its own; under neutral settings nothing is copied.
         referenceImage = image;
+        sizeEarlierLayers();
     }
     processImage(image);
     images.append(image);
@@ -19,8 +22,18 @@ void VeloriaStack::addImage(QImage &image)
     dirty.append(true);
     marksWithin.append(false);
     marksPerImage.append(0);
-    inkRects.append(QRect());
+    inkRects.append(QRegion());
     displayImage(int(images.size()) - 1);
+}
+
+// The images added before the size was known got null layers; marks made on
+// them must show too.
+void VeloriaStack::sizeEarlierLayers()
+{
+    for (qsizetype k = 0; k < markLayers.size(); ++k) {
+        markLayers[k] = blankLayer();
+        displayPixmaps[k] = blankLayer();
+    }
 }
 
 void VeloriaStack::addImage(

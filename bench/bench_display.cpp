@@ -1,7 +1,10 @@
 // Stepping through a loaded stack must feel instant: a clean image is only the
 // cached buffer drawn again, and even a full rebuild with a wide depth window
-// over marked layers should cost no more than decoding the image once.
+// over marked layers should cost no more than decoding the image once. With
+// the window shown, a rebuild at depth 20 over ten marks on every image,
+// spread over the whole image, must fit in one frame at 60 Hz.
 
+#include "benchgoal.h"
 #include "cameraframes.h"
 #include "veloriastack.h"
 
@@ -11,15 +14,41 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
 constexpr int stackDepth = 40;
 constexpr int wideDepth = 20;
 
-// A stack of decoded frames, each with a few traced and measured marks.
-void fillMarkedStack(VeloriaStack &stack, const QByteArray &jpeg)
+void traceMark(VeloriaStack &stack, const QPoint &at)
+{
+    QTest::mousePress(&stack, Qt::LeftButton, {}, at);
+    QTest::mouseMove(&stack, at + QPoint(20, 0));
+    QTest::mouseMove(&stack, at + QPoint(20, 15));
+    QTest::mouseRelease(&stack, Qt::LeftButton, {}, at + QPoint(0, 15));
+}
+
+// Where mark m of image i lies: a few near each other, or spread over the image.
+using MarkPlace = QPoint (*)(int i, int m);
+
+QPoint nearbyMark(int i, int m)
+{
+    return QPoint(40 + 13 * i + 50 * m, 60 + 9 * i);
+}
+
+QPoint spreadMark(int i, int m)
+{
+    return QPoint(10 + (61 * m + 13 * i) % 590, 20 + (37 * m + 29 * i) % 440);
+}
+
+// A stack of decoded frames, each with traced and measured marks.
+void fillMarkedStack(VeloriaStack &stack, const QByteArray &jpeg, int marksPerImage = 3,
+    MarkPlace place = nearbyMark)
 {
     stack.resize(640, 480);
     stack.clearStack();
@@ -30,13 +59,8 @@ void fillMarkedStack(VeloriaStack &stack, const QByteArray &jpeg)
     stack.countingMode = 1;
     for (int i = 0; i < stackDepth; ++i) {
         stack.displayImage(i);
-        for (int m = 0; m < 3; ++m) {
-            const QPoint at(40 + 13 * i + 50 * m, 60 + 9 * i);
-            QTest::mousePress(&stack, Qt::LeftButton, {}, at);
-            QTest::mouseMove(&stack, at + QPoint(20, 0));
-            QTest::mouseMove(&stack, at + QPoint(20, 15));
-            QTest::mouseRelease(&stack, Qt::LeftButton, {}, at + QPoint(0, 15));
-        }
+        for (int m = 0; m < marksPerImage; ++m)
+            traceMark(stack, place(i, m));
     }
 }
 
@@ -69,6 +93,14 @@ void timeAgainst(benchmark::State &state, const char *label, Step step, Referenc
     state.SetLabel(label);
 }
 
+// Google Benchmark may call a benchmark several times while it settles on an
+// iteration count; the goals are stated once, from the last call.
+struct Results {
+    double rebuildRatio = -1.0;
+    double frameWorst = -1.0;
+    char frameDetail[200] = {};
+} results;
+
 const QByteArray &frameJpeg()
 {
     static const QByteArray jpeg = cameraFrameJpeg(stackDepth / 2, stackDepth);
@@ -86,6 +118,54 @@ void BM_RebuildWideDepthAgainstDecode(benchmark::State &state)
         state, "rebuild with depth 20 / one decode", [&] { stack.changeDepth(wideDepth); },
         [&] { benchmark::DoNotOptimize(decodeJpeg(jpeg)); });
     state.counters["jpeg_kb"] = double(jpeg.size()) / 1024.0;
+    results.rebuildRatio = state.counters["ratio"];
+}
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// "Change Depth" to 20, then the user steps to the next image: every step
+// rebuilds the image over the 41 mark layers of its window and shows it. The
+// goal is the worst step in the thread's own CPU time, so that other programs
+// taking the processor away do not count; the wall times are printed with it.
+void BM_RebuildWideDepthSpreadMarksAgainstFrame(benchmark::State &state)
+{
+    constexpr double frameSeconds = 1.0 / 60.0;
+    VeloriaStack stack(nullptr, "veloriaStack");
+    fillMarkedStack(stack, frameJpeg(), 10, spreadMark);
+    stack.show();
+    if (!QTest::qWaitForWindowExposed(&stack)) {
+        state.SkipWithError("the widget was never exposed");
+        return;
+    }
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    int next = 0;
+    for (auto _ : state) {
+        stack.changeDepth(wideDepth);
+        next = (next + 7) % stackDepth;
+        const double cpuStart = threadSeconds();
+        const auto start = Clock::now();
+        stack.displayImage(next);
+        const double seconds = secondsOf(start);
+        cpu.push_back(threadSeconds() - cpuStart);
+        wall.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["median_ms"] = wall[wall.size() / 2] * 1000.0;
+    state.counters["worst_ms"] = wall.back() * 1000.0;
+    state.counters["worst_cpu_ms"] = cpu.back() * 1000.0;
+    state.SetLabel("rebuild at depth 20, 10 spread marks per image, shown");
+    results.frameWorst = cpu.back() / frameSeconds;
+    std::snprintf(results.frameDetail, sizeof results.frameDetail,
+        "worst of %zu steps %.2f ms CPU; wall median %.2f ms, worst %.2f ms; frame 16.7 ms",
+        cpu.size(), cpu.back() * 1000.0, wall[wall.size() / 2] * 1000.0, wall.back() * 1000.0);
 }
 
 void BM_ShowCleanAgainstDrawBuffer(benchmark::State &state)
@@ -119,6 +199,10 @@ void BM_ShowCleanAgainstDrawBuffer(benchmark::State &state)
 
 BENCHMARK(BM_RebuildWideDepthAgainstDecode)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowCleanAgainstDrawBuffer)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildWideDepthSpreadMarksAgainstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 int main(int argc, char **argv)
 {
@@ -129,6 +213,12 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    if (results.rebuildRatio >= 0.0)
+        reportGoal("display rebuild at depth 20 / one decode", results.rebuildRatio, 1.0,
+            "three nearby marks per image, widget hidden");
+    if (results.frameWorst >= 0.0)
+        reportGoal("display rebuild at depth 20, 10 spread marks / frame", results.frameWorst, 1.0,
+            results.frameDetail);
     benchmark::Shutdown();
     return 0;
 }

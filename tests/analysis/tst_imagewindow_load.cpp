@@ -2,9 +2,12 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(StackFileContents)
 
 // The timed load after "Load Stack", and stack files that cannot be loaded.
 class TestImageWindowLoad : public QObject {
@@ -102,10 +105,66 @@ private slots:
         QVERIFY(images.at(3) != images.at(1));
     }
 
+    void aDamagedFirstImageLeavesTheSizeToTheNext()
+    {
+        StackFileContents stack = makeTestStack(4, false, 640, 480);
+        stack.jpegs[0] = QByteArray(300, 'x');
+        WindowPtr window = openWindow(folder.write(stack, "first broken"));
+        neutralSettings(window.get());
+        // Neither the null image nor a stroke on the stack paints on nothing.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+        QVERIFY(loadStack(window.get()));
+        VeloriaStack *display = window->veloriaStack;
+        QVERIFY(display->images.at(0).isNull());
+        QCOMPARE(display->imageSize, IntegerPair(640, 480));
+        QCOMPARE(display->cboxCenter, IntegerPair(320, 240));
+        for (const QImage &layer : display->markLayers)
+            QCOMPARE(layer.size(), QSize(640, 480));
+
+        // Image 0 shows the box too, centred as on every other image.
+        QImage shown = display->grab().toImage();
+        QCOMPARE(shown.pixelColor(245, 200), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(300, 165), QColor(Qt::green));
+
+        window->stackSlider->setValue(1);
+        QTest::mousePress(display, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(display, QPoint(160, 100));
+        QTest::mouseMove(display, QPoint(160, 140));
+        QTest::mouseRelease(display, Qt::LeftButton, {}, QPoint(100, 140));
+        QCOMPARE(display->markCount, 1);
+        shown = display->grab().toImage();
+        QCOMPARE(shown.pixelColor(130, 100), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(160, 120), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(245, 200), QColor(Qt::red));
+        QCOMPARE(shown.pixelColor(300, 165), QColor(Qt::green));
+        // A mark on the damaged image itself shows through the depth window.
+        window->stackSlider->setValue(0);
+        QTest::mousePress(display, Qt::LeftButton, {}, QPoint(400, 380));
+        QTest::mouseMove(display, QPoint(460, 380));
+        QTest::mouseRelease(display, Qt::LeftButton, {}, QPoint(460, 380));
+        QCOMPARE(display->markCount, 2);
+        window->stackSlider->setValue(1);
+        QCOMPARE(display->grab().toImage().pixelColor(430, 380), QColor(Qt::white));
+    }
+
+    void aRefusedStackFileIsNamedInAWarning_data()
+    {
+        QTest::addColumn<StackFileContents>("stack");
+        QTest::addColumn<QString>("reason");
+
+        StackFileContents pastTheEnd = makeTestStack(4, false);
+        pastTheEnd.offsets = { 0, 10, 20, 1 << 30 };
+        QTest::newRow("an image past the end") << pastTheEnd << "past the end of the file";
+        StackFileContents undecodable = makeTestStack(4, false);
+        for (QByteArray &jpeg : undecodable.jpegs)
+            jpeg = QByteArray(300, 'x');
+        QTest::newRow("no image decodes") << undecodable << "none of its images decodes as JPEG";
+    }
+
     void aRefusedStackFileIsNamedInAWarning()
     {
-        StackFileContents stack = makeTestStack(4, false);
-        stack.offsets = { 0, 10, 20, 1 << 30 };
+        QFETCH(StackFileContents, stack);
+        QFETCH(QString, reason);
         const QString path = folder.write(stack, "<b>odd &amp; stack");
         bool windowShown = false;
         QWidget *parent = nullptr;
@@ -124,8 +183,7 @@ private slots:
         QCOMPARE(answer.seen().className, QStringLiteral("QMessageBox"));
         QCOMPARE(answer.seen().buttons, QStringList({ "OK" }));
         QVERIFY2(answer.seen().text.contains(path), qPrintable(answer.seen().text));
-        QVERIFY2(answer.seen().text.contains(QStringLiteral("past the end of the file")),
-            qPrintable(answer.seen().text));
+        QVERIFY2(answer.seen().text.contains(reason), qPrintable(answer.seen().text));
         QCOMPARE(parent, opened);
         QVERIFY(windowShown);
         QCOMPARE(format, Qt::PlainText);

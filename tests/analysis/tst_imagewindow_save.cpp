@@ -217,6 +217,31 @@ private slots:
         QCOMPARE(written.size(), window->veloriaStack->images.at(7).size());
     }
 
+    void currentImageIsAskedForInASaveDialog()
+    {
+        QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+        QFileDialog::FileMode fileMode = QFileDialog::Directory;
+        bool modal = false;
+        QWidget *parent = nullptr;
+        DialogSequence dialogs({ [&](QWidget *dialog) {
+            if (auto *fileDialog = qobject_cast<QFileDialog *>(dialog)) {
+                acceptMode = fileDialog->acceptMode();
+                fileMode = fileDialog->fileMode();
+                modal = fileDialog->isModal();
+                parent = fileDialog->parentWidget();
+            }
+            DialogSequence::chooseFile(QString())(dialog);
+        } });
+        QVERIFY(!window->veloriaStack->saveImage());
+        QCOMPARE(dialogs.seen().size(), 1);
+        QCOMPARE(dialogs.seen().at(0).objectName, QStringLiteral("file dialog"));
+        QCOMPARE(dialogs.seen().at(0).caption, QStringLiteral("Save As"));
+        QCOMPARE(acceptMode, QFileDialog::AcceptSave);
+        QCOMPARE(fileMode, QFileDialog::AnyFile);
+        QVERIFY(modal);
+        QCOMPARE(parent, window->veloriaStack);
+    }
+
     void aCancelledImageDialogWritesNothing()
     {
         DialogSequence dialogs({ DialogSequence::chooseFile(QString()) });

@@ -58,6 +58,8 @@ private slots:
     void twoAnalyzeWindowsStayConnected();
     void resizeBringsFieldsInLine_data();
     void resizeBringsFieldsInLine();
+    void resizeToAnExtremeSideDrawsADefinedBox_data();
+    void resizeToAnExtremeSideDrawsADefinedBox();
     void returnConvertsOneFieldIntoTheOther_data();
     void returnConvertsOneFieldIntoTheOther();
     void countingBoxCheckActsOnTheNewestWindow();
@@ -511,6 +513,52 @@ void TestInfoPanel::resizeBringsFieldsInLine()
     QCOMPARE(win->micronCBoxEdit->text(), micronsAfter);
     QCOMPARE(win->imageWindow->veloriaStack->cboxSize, boxSide);
     QCOMPARE(hidden->veloriaStack->cboxSize, 150);
+}
+
+void TestInfoPanel::resizeToAnExtremeSideDrawsADefinedBox_data()
+{
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("microns");
+
+    QTest::newRow("pixels at the int minimum") << "-2147483648"
+                                               << "52.50";
+    QTest::newRow("pixels at the int maximum") << "2147483647"
+                                               << "52.50";
+    // At 0.35 micrometres per pixel these are the pixel sides nearest the ends.
+    QTest::newRow("micrometres near the int minimum") << "150"
+                                                      << "-751619200";
+    QTest::newRow("micrometres near the int maximum") << "150"
+                                                      << "751619200";
+}
+
+void TestInfoPanel::resizeToAnExtremeSideDrawsADefinedBox()
+{
+    QFETCH(QString, pixels);
+    QFETCH(QString, microns);
+
+    // Images of the widget's size, so the box is drawn straight onto it.
+    StackFileContents contents = makeTestStack(4, false, 640, 480);
+    contents.pixResX = 0.35f;
+    QVERIFY(writeStackFileTo(stackPath("s"), contents));
+    auto win = start("*Job\ns\n;");
+    QVERIFY(win);
+    analyze(*win, "s");
+    VeloriaStack *stack = win->imageWindow->veloriaStack;
+    const QImage withBox = stack->grab().toImage();
+    stack->setCBoxState(false);
+    const QImage withoutBox = stack->grab().toImage();
+    QVERIFY(withBox != withoutBox);
+    stack->setCBoxState(true);
+
+    win->pixelCBoxEdit->setText(pixels);
+    win->micronCBoxEdit->setText(microns);
+    QTest::mouseClick(win->changeButton, Qt::LeftButton);
+
+    QCOMPARE(stack->cboxSize, win->pixelCBoxEdit->text().toInt());
+    QVERIFY(qAbs(qint64(stack->cboxSize)) > (qint64(1) << 30));
+    // Every edge of such a box lies far outside the image; none may end up
+    // drawn along its border.
+    QCOMPARE(stack->grab().toImage(), withoutBox);
 }
 
 void TestInfoPanel::returnConvertsOneFieldIntoTheOther_data()

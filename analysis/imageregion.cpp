@@ -1,0 +1,70 @@
+#include "imageregion.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The size of a transparent huge page on x86-64 and most other Linux targets.
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+} // namespace
+
+struct ImageRegion::Block {
+    void *mapping = nullptr;
+    std::size_t mappedLength = 0;
+    uchar *start = nullptr; // the first huge-page boundary in the mapping
+
+    ~Block()
+    {
+        if (mapping)
+            munmap(mapping, mappedLength);
+    }
+};
+
+ImageRegion::ImageRegion(const QSize &size, int count)
+{
+    if (size.isEmpty() || count <= 0)
+        return;
+    const std::size_t limit = std::numeric_limits<qsizetype>::max() / 2;
+    const std::size_t bytesPerImage = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    if (std::size_t(size.width()) > limit / 4 / std::size_t(size.height())
+        || bytesPerImage > limit / std::size_t(count))
+        return;
+    const std::size_t length = bytesPerImage * std::size_t(count);
+
+    auto block = std::make_shared<Block>();
+    // One huge page more, so the images can start on a huge-page boundary.
+    block->mappedLength = length + hugePage;
+    void *mapping = mmap(nullptr, block->mappedLength, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    block->mapping = mapping;
+    const auto address = reinterpret_cast<std::uintptr_t>(mapping);
+    block->start = static_cast<uchar *>(mapping) + ((hugePage - address % hugePage) % hugePage);
+#ifdef MADV_HUGEPAGE
+    // Only whole huge pages: a huge page over the tail would hold more memory
+    // than the images need. Without huge pages the block still works.
+    if (const std::size_t whole = length / hugePage * hugePage)
+        madvise(block->start, whole, MADV_HUGEPAGE);
+#endif
+    m_block = std::move(block);
+    m_size = size;
+    m_count = count;
+    m_bytesPerImage = qsizetype(bytesPerImage);
+}
+
+QImage ImageRegion::image(int index) const
+{
+    if (!m_block || index < 0 || index >= m_count)
+        return QImage();
+    // Each image holds a reference to the block, dropped when its last copy goes.
+    auto *holder = new std::shared_ptr<Block>(m_block);
+    return QImage(
+        m_block->start + qsizetype(index) * m_bytesPerImage, m_size.width(), m_size.height(),
+        qsizetype(m_size.width()) * 4, QImage::Format_RGB32,
+        [](void *info) { delete static_cast<std::shared_ptr<Block> *>(info); }, holder);
+}

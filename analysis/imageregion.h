@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+
+/**
+ * One block of memory for all decoded images of a stack, handed out as
+ * Format_RGB32 images of one size, one per slot.
+ *
+ * Fresh memory costs a page fault on its first touch, and a 40-image stack
+ * touches about 12,000 pages; the block asks the kernel for transparent huge
+ * pages, which cut that to a few dozen. Each image keeps the block alive: it is
+ * unmapped when the region and the last image over it are gone. An empty
+ * region (size not usable, or no memory) hands out null images, and callers
+ * then let the images allocate their own pixels.
+ */
+class ImageRegion {
+public:
+    ImageRegion() = default;
+    ImageRegion(const QSize &size, int count);
+
+    bool isEmpty() const { return !m_block; }
+    QSize imageSize() const { return m_size; }
+
+    /** An image over slot index; null for an empty region or a slot outside it. */
+    QImage image(int index) const;
+
+private:
+    struct Block;
+
+    std::shared_ptr<Block> m_block;
+    QSize m_size;
+    int m_count = 0;
+    qsizetype m_bytesPerImage = 0;
+};
