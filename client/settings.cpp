@@ -10,7 +10,7 @@ namespace {
 QSettings &store()
 {
     static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zelva"),
-                              QStringLiteral("Zelva 3-D"));
+        QStringLiteral("Zelva 3-D"));
     return settings;
 }
 
@@ -43,19 +43,55 @@ QString secret(const char *envName, const char *fileKey)
 
 namespace Settings {
 
-QString defaultServerHost() { return value("server/defaultHost", QStringLiteral("localhost")); }
-QString libraryWebHost() { return value("server/libraryWebHost", QStringLiteral("localhost")); }
-QString slideDbHost() { return value("database/host", QString()); }
-QString slideDbUser() { return value("database/user", QStringLiteral("pallix")); }
-int slideDbPort() { return store().value(QStringLiteral("database/port"), 0).toInt(); }
-QString slideDbSocket() { return value("database/socket", QString()); }
-int slideDbConnectTimeout() { return seconds("database/connectTimeout", 5); }
-int slideDbReadTimeout() { return seconds("database/readTimeout", 10); }
-int slideDbWriteTimeout() { return seconds("database/writeTimeout", 10); }
-int transferInactivityTimeout() { return seconds("network/inactivityTimeout", 60); }
+QString defaultServerHost()
+{
+    return value("server/defaultHost", QStringLiteral("localhost"));
+}
+QString libraryWebHost()
+{
+    return value("server/libraryWebHost", QStringLiteral("localhost"));
+}
+QString slideDbHost()
+{
+    return value("database/host", QString());
+}
+QString slideDbUser()
+{
+    return value("database/user", QStringLiteral("pallix"));
+}
+int slideDbPort()
+{
+    return store().value(QStringLiteral("database/port"), 0).toInt();
+}
+QString slideDbSocket()
+{
+    return value("database/socket", QString());
+}
+int slideDbConnectTimeout()
+{
+    return seconds("database/connectTimeout", 5);
+}
+int slideDbReadTimeout()
+{
+    return seconds("database/readTimeout", 10);
+}
+int slideDbWriteTimeout()
+{
+    return seconds("database/writeTimeout", 10);
+}
+int transferInactivityTimeout()
+{
+    return seconds("network/inactivityTimeout", 60);
+}
 
-QString listPassword() { return secret("ZELVA_LIST_PASSWORD", "list_password"); }
-QString slideDbPassword() { return secret("ZELVA_DB_PASSWORD", "db_password"); }
+QString listPassword()
+{
+    return secret("ZELVA_LIST_PASSWORD", "list_password");
+}
+QString slideDbPassword()
+{
+    return secret("ZELVA_DB_PASSWORD", "db_password");
+}
 
 QString secretsFilePath()
 {
@@ -79,7 +115,8 @@ QString readSecret(const QString &key, QString *error)
     if (file.permissions() & others) {
         if (error)
             *error = QStringLiteral("Refusing the secrets file %1: it may be read by others "
-                                    "(run chmod 600 on it).").arg(path);
+                                    "(run chmod 600 on it).")
+                         .arg(path);
         return QString();
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

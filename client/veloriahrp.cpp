@@ -42,8 +42,7 @@ void VeloriaHRP::slideChange(const QString &s)
         jpeg.get();
     }
 
-    const QString scopeFile
-        = Fiducials::scopePath(slidePathSegment(s), slidePathSegment(scope));
+    const QString scopeFile = Fiducials::scopePath(slidePathSegment(s), slidePathSegment(scope));
     qDebug().noquote() << scopeFile;
     newFidHttp.get(scopeFile.toLatin1().constData());
     slide = s;

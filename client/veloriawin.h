@@ -97,15 +97,15 @@ protected:
     // The branches of dataReady(), one per task, each beside the capability
     // that sent the request. i is the pool position of the channel that
     // carries the reply; a branch may start the next request on it at once.
-    virtual void jobListReply(int i);    // "connect"
-    virtual void versionReply(int i);    // "version"
-    virtual void fileTimeReply(int i);   // "get file time"
-    virtual void stackListReply(int i);  // "job select"
-    virtual void scopeReply(int i);      // "get scope"
-    virtual void slideReply(int i);      // "get slide"
-    virtual void stackSizeReply(int i);  // "get size"
-    virtual void stackPathReply(int i);  // "get stack path"
-    virtual void downloadReply(int i);   // "download"
+    virtual void jobListReply(int i); // "connect"
+    virtual void versionReply(int i); // "version"
+    virtual void fileTimeReply(int i); // "get file time"
+    virtual void stackListReply(int i); // "job select"
+    virtual void scopeReply(int i); // "get scope"
+    virtual void slideReply(int i); // "get slide"
+    virtual void stackSizeReply(int i); // "get size"
+    virtual void stackPathReply(int i); // "get stack path"
+    virtual void downloadReply(int i); // "download"
     // The failure path of dataReady(): the status line names the server.
     void requestFailed();
 

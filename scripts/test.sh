@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests under AddressSanitizer and
+# Installs what is missing, checks the formatting, builds the tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starts the servers the tests talk to, runs every
 # test suite, then fuzzes every parser of outside bytes for a bounded time.
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
+
+# The sources keep the repository's formatting.
+scripts/format-check.sh
+
 zelva_build build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVA_SANITIZE=ON -DZELVA_BUILD_TESTS=ON
 
 # The private slide database, stopped again however the run ends.

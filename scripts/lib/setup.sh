@@ -7,7 +7,7 @@ ZELVA_PACKAGES=(
     libgl-dev fonts-dejavu-core
     xvfb xauth imagemagick
     mariadb-server mariadb-client
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libbenchmark-dev curl
 )
 

@@ -124,7 +124,8 @@ private slots:
     {
         QFETCH(QImage, image);
         StackNeighborView tile;
-        QTest::ignoreMessage(QtDebugMsg, "Neighbor image narrower than 160 pixels: shown without contrast stretch");
+        QTest::ignoreMessage(
+            QtDebugMsg, "Neighbor image narrower than 160 pixels: shown without contrast stretch");
         tile.setImage(image);
         QCOMPARE(tile.shownImage.isNull(), image.isNull());
         if (!image.isNull())

@@ -301,8 +301,10 @@ void TestVeloriaHRP::dotNamesFetchOnlyTheScopeFile_data()
     QTest::addColumn<QString>("slide");
     QTest::addColumn<QString>("scopeLine");
 
-    QTest::newRow("one dot") << "." << "GET /fiducials/..scope40.new HTTP/1.1";
-    QTest::newRow("two dots") << ".." << "GET /fiducials/...scope40.new HTTP/1.1";
+    QTest::newRow("one dot") << "."
+                             << "GET /fiducials/..scope40.new HTTP/1.1";
+    QTest::newRow("two dots") << ".."
+                              << "GET /fiducials/...scope40.new HTTP/1.1";
 }
 
 void TestVeloriaHRP::dotNamesFetchOnlyTheScopeFile()

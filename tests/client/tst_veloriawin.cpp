@@ -612,9 +612,8 @@ void TestVeloriaWin::emptySelectionOfLocalListReportsANullItem()
     item->setSelected(true);
     m_win->clientstackListView->clearSelection();
     QCOMPARE(m_win->calls,
-        QStringList(
-            { "setSomeInfoFromStack", "updatePreviews(local):job", "setSomeInfoFromStack",
-                "updatePreviews(local):null" }));
+        QStringList({ "setSomeInfoFromStack", "updatePreviews(local):job", "setSomeInfoFromStack",
+            "updatePreviews(local):null" }));
 }
 
 void TestVeloriaWin::serverStackListTakesRangesAndSeveralRows()
