@@ -160,12 +160,17 @@ ByteRange Layout::range(int image) const
     return { begin, end - begin };
 }
 
+QString tooLargeProblem()
+{
+    return QStringLiteral("the file is too large for a stack file");
+}
+
 Layout readLayout(const QByteArray &file, StackInfo &info)
 {
     Layout layout;
     layout.fileSize = file.size();
-    if (file.size() > INT_MAX)
-        return refuse(layout, QStringLiteral("the file is too large for a stack file"));
+    if (file.size() > MaxFileSize)
+        return refuse(layout, tooLargeProblem());
     info.fileSize = int(file.size());
 
     const HeaderScan header = scanHeaderFields(file.constData(), file.size(), info);

@@ -37,6 +37,9 @@ constexpr qsizetype HeaderBlockSize = 500;
 // The largest stack file: offsets into it are ints.
 constexpr qint64 MaxFileSize = INT_MAX;
 
+// Why a file over MaxFileSize is refused, as a sentence part for the user.
+QString tooLargeProblem();
+
 /*!
     Opens the file at \a path into \a file for reading when it is a regular
     file of at most MaxFileSize bytes; nothing is read. Never waits: a FIFO,

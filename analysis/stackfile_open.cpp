@@ -34,7 +34,7 @@ bool open(QFile &file, const QString &path, QString *problem)
     if (!S_ISREG(status.st_mode))
         return refuse(fd, problem, QStringLiteral("it is not a regular file"));
     if (status.st_size > MaxFileSize)
-        return refuse(fd, problem, QStringLiteral("the file is too large for a stack file"));
+        return refuse(fd, problem, tooLargeProblem());
     // Reads of a regular file never wait; QFile gets a plain descriptor.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
