@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -16,9 +18,13 @@ struct ImageRegion::Block {
     void *mapping = nullptr;
     std::size_t mappedLength = 0;
     uchar *start = nullptr; // the first huge-page boundary in the mapping
+    std::thread prefault;
 
     ~Block()
     {
+        // The pages must stay mapped until the helper is done with them.
+        if (prefault.joinable())
+            prefault.join();
         if (mapping)
             munmap(mapping, mappedLength);
     }
@@ -50,6 +56,18 @@ ImageRegion::ImageRegion(const QSize &size, int count)
     // than the images need. Without huge pages the block still works.
     if (const std::size_t whole = length / hugePage * hugePage)
         madvise(block->start, whole, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Clearing fresh pages is a large part of a first decode into them. A
+    // helper asks the kernel to fault the block in, front to back, the order in
+    // which the slots are filled, while the decoder works on the slots before;
+    // it only maps pages and touches no pixel, so it shares no data with the
+    // event loop's thread. Without the helper the decoder faults them itself.
+    try {
+        block->prefault = std::thread(
+            [start = block->start, length] { madvise(start, length, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error &) {
+    }
 #endif
     m_block = std::move(block);
     m_size = size;

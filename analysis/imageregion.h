@@ -11,7 +11,8 @@
  *
  * Fresh memory costs a page fault on its first touch, and a 40-image stack
  * touches about 12,000 pages; the block asks the kernel for transparent huge
- * pages, which cut that to a few dozen. Each image keeps the block alive: it is
+ * pages, which cut that to a few dozen, and a helper thread faults the block in
+ * ahead of the images written into it. Each image keeps the block alive: it is
  * unmapped when the region and the last image over it are gone. An empty
  * region (size not usable, or no memory) hands out null images, and callers
  * then let the images allocate their own pixels.
