@@ -11,9 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    // Read as text, so carriage returns may be gone from the lines.
+    // Read as text, so carriage returns may be gone from the lines before
+    // their bytes are decoded: "\xd0\r\x8a" reads as one character.
     const QString text = QString::fromUtf8(bytes);
-    const QString withoutReturns = QString(text).remove(QLatin1Char('\r'));
+    const QString withoutReturns = QString::fromUtf8(QByteArray(bytes).replace('\r', QByteArray()));
     for (const char *key : { "list_password", "db_password" }) {
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly | QIODevice::Text);
