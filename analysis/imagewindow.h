@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decodeahead.h"
 #include "imageregion.h"
 #include "stackfile.h"
 #include "stackinfo.h"
@@ -97,4 +98,5 @@ private:
 
     int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes
     ImageRegion loadRegion; // memory for the images of the timed load
+    DecodeAhead decodeAhead; // decodes the timed load's images ahead of it
 };

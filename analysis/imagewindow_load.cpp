@@ -86,6 +86,14 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     // gets pixels of its own.
     if (previewImage.format() == QImage::Format_RGB32)
         loadRegion = ImageRegion(previewImage.size(), stackInfo.imageCount);
+    // The images decode on a helper, ahead of the passes that add them.
+    QVector<StackFile::ByteRange> ranges;
+    QVector<QImage> targets;
+    for (int j = 0; j < stackInfo.imageCount; ++j) {
+        ranges.append(stackLayout.range(j));
+        targets.append(loadRegion.image(j));
+    }
+    decodeAhead.start(stackBuffer, ranges, std::move(targets));
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -112,7 +120,7 @@ void ImageWindow::addDecodedImage(int index)
     // added again. The stack widget processes what it is given in place, so
     // the previous image is decoded once more rather than kept unprocessed:
     // that costs nothing while every image decodes.
-    QImage image = StackFile::decodeImage(stackBuffer, stackLayout, index, loadRegion.image(index));
+    QImage image = decodeAhead.take(index);
     if (!image.isNull())
         lastDecodedIndex = index;
     else if (lastDecodedIndex >= 0)
@@ -128,6 +136,7 @@ void ImageWindow::addDecodedImage(int index)
 void ImageWindow::finishLoad()
 {
     loadTimer->stop();
+    decodeAhead.stop();
     // The images hold the region for as long as they live.
     loadRegion = ImageRegion();
     stackBuffer = QByteArray();

@@ -1,7 +1,8 @@
 // The timed load must cost little more than decoding the stack's JPEGs: one
 // decode, one processing pass and one display per image and per pass of the
 // event loop, measured with the window shown as the user sees it, against the
-// decoder's own speed (the same bytes into one reused image). Decoding into 40
+// decoder's own speed (the same bytes into one reused image, on one thread;
+// the load decodes on two helper threads ahead of its passes). Decoding into 40
 // fresh images kept alive, as the load keeps them, is printed beside it: most
 // of its extra cost is the first touch of fresh memory. And once loaded, the
 // window should hold not much more than the three buffers per image the stack

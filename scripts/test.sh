@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds the tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, starts the servers the tests talk to, runs every
-# test suite, then fuzzes every parser of outside bytes for a bounded time.
+# test suite, runs the threaded units under ThreadSanitizer, runs every suite
+# again on the Release build, then fuzzes every parser of outside bytes for a
+# bounded time.
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
@@ -23,6 +25,15 @@ ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
 # A picture of the analysis window in counting mode, for a person to look at.
 scripts/analysis-screenshot.sh build/asan build/analysis-screenshot.png
+
+# The units that decode on helper threads, and the load that uses them,
+# under ThreadSanitizer.
+threaded=(tst_decodeahead tst_imageregion tst_imagewindow_load)
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZELVA_BUILD_TESTS=ON -DZELVA_SANITIZE_THREADS=ON \
+    >build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
+cmake --build build/tsan -j"$(nproc)" --target "${threaded[@]}"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure \
+    -R "/($(IFS='|'; echo "${threaded[*]}"))\$"
 
 # The suites again on the optimised build users run, with the same servers;
 # the benchmarks are built here too so they keep compiling (scripts/bench.sh

@@ -1,0 +1,93 @@
+#include "decodeahead.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+constexpr unsigned helperCount = 2;
+// Images decoded and not yet taken stay few: a stack whose images do not fit
+// the slots given (grey JPEGs) gets new images, and those should not all be
+// alive at once.
+constexpr qsizetype lookAhead = 4;
+
+} // namespace
+
+void DecodeAhead::start(
+    const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, QVector<QImage> targets)
+{
+    stop();
+    m_file = file;
+    m_ranges = ranges;
+    m_images = std::move(targets);
+    m_images.resize(ranges.size());
+    // Every thread indexes the vectors: none may detach them from here on.
+    m_ranges.detach();
+    m_images.detach();
+    m_ready.assign(std::size_t(ranges.size()), false);
+    m_next = 0;
+    m_taken = 0;
+    m_stopping = false;
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, helperCount);
+    try {
+        for (unsigned k = 0; k < helpers && k < unsigned(ranges.size()); ++k)
+            m_helpers.emplace_back([this] { decodeUntilDone(); });
+    } catch (const std::system_error &) {
+        // Fewer helpers; with none, take() decodes each image itself.
+    }
+}
+
+void DecodeAhead::decodeUntilDone()
+{
+    for (;;) {
+        qsizetype j = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wanted.wait(lock, [&] { return m_stopping || m_next < m_taken + lookAhead; });
+            if (m_stopping || m_next >= m_ranges.size())
+                return;
+            j = m_next++;
+        }
+        // Image j is this helper's alone until it is marked ready.
+        QImage image = StackFile::decodeRange(m_file, m_ranges.at(j), std::move(m_images[j]));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_images[j] = std::move(image);
+        m_ready[std::size_t(j)] = true;
+        m_decoded.notify_all();
+    }
+}
+
+QImage DecodeAhead::take(int index)
+{
+    if (index < 0 || index >= m_images.size())
+        return {};
+    if (m_helpers.empty()) {
+        QImage target = std::exchange(m_images[index], {});
+        return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // The images before it are no longer wanted, so the helpers may reach it.
+    m_taken = std::max<qsizetype>(m_taken, index);
+    m_wanted.notify_all();
+    m_decoded.wait(lock, [&] { return bool(m_ready[std::size_t(index)]); });
+    m_taken = std::max<qsizetype>(m_taken, index + 1);
+    m_wanted.notify_all();
+    return std::exchange(m_images[index], {});
+}
+
+void DecodeAhead::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wanted.notify_all();
+    for (std::thread &helper : m_helpers)
+        helper.join();
+    m_helpers.clear();
+    m_images.clear();
+    m_ranges.clear();
+    m_ready.clear();
+    m_file = QByteArray();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "stackfile.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QVector>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/**
+ * Decodes the timed load's images on helper threads, in order of their
+ * index, each into the image it is given, while the event loop's thread
+ * processes and shows the ones already decoded. One decode takes about three
+ * times as long as processing and showing an image, so two helpers keep ahead
+ * of the load's passes, which then add one image each without waiting.
+ *
+ * The helpers hold their own shares of the file's bytes and of the target
+ * images, so nothing they read or write goes away under them, and each image
+ * is written by one helper only, and used by nobody else until take() hands
+ * it over. The helpers keep a few images ahead of the last one taken. Without
+ * a thread to be had, take() decodes the image itself.
+ */
+class DecodeAhead {
+public:
+    DecodeAhead() = default;
+    DecodeAhead(const DecodeAhead &) = delete;
+    DecodeAhead &operator=(const DecodeAhead &) = delete;
+    ~DecodeAhead() { stop(); }
+
+    /**
+     * Starts decoding the byte ranges of file, range j into targets[j] (a null
+     * target, or one shared with another image, lets the decoder allocate the
+     * image). Stops a decoding under way.
+     */
+    void start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
+        QVector<QImage> targets);
+
+    /**
+     * Image index, once decoded: null when its bytes do not decode or it is
+     * outside the ranges. Each image is handed over once; images are taken in
+     * order, and one skipped is no longer waited for.
+     */
+    QImage take(int index);
+
+    /** Lets the images being decoded finish, drops the rest and waits for the helpers. */
+    void stop();
+
+private:
+    void decodeUntilDone();
+
+    QByteArray m_file;
+    QVector<StackFile::ByteRange> m_ranges;
+    QVector<QImage> m_images; // targets, then decoded images
+    std::vector<std::thread> m_helpers;
+
+    std::mutex m_mutex; // guards the members below
+    std::condition_variable m_decoded; // an image is ready
+    std::condition_variable m_wanted; // an image is taken, or the helpers are to stop
+    std::vector<bool> m_ready; // image j decoded and in m_images[j]
+    qsizetype m_next = 0; // the next image a helper takes on
+    qsizetype m_taken = 0; // images up to here are handed over
+    bool m_stopping = false;
+};
