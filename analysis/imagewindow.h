@@ -22,8 +22,9 @@ class StatWindow;
  * The analysis window of one stack.
  *
  * In settings mode it shows the stack's preview image and the five display
- * settings; "Load Stack" switches it to counting mode for good and decodes the
- * stack's images one per pass of the event loop. The main window writes
+ * settings; "Load Stack" switches it to counting mode for good and adds the
+ * stack's images one per pass of the event loop, decoded ahead of the passes
+ * on helper threads (DecodeAhead). The main window writes
  * pixResX and pixResY and the stack widget's tempFile and stackName, then
  * calls loadTemp() once.
  */
