@@ -67,12 +67,11 @@ QImage DecodeAhead::take(int index)
         return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
     }
     std::unique_lock<std::mutex> lock(m_mutex);
-    // The images before it are no longer wanted, so the helpers may reach it.
-    m_taken = std::max<qsizetype>(m_taken, index);
-    m_wanted.notify_all();
-    m_decoded.wait(lock, [&] { return bool(m_ready[std::size_t(index)]); });
+    // It and the images before it count as taken, so the helpers may reach it
+    // and go on past it while it is waited for.
     m_taken = std::max<qsizetype>(m_taken, index + 1);
     m_wanted.notify_all();
+    m_decoded.wait(lock, [&] { return bool(m_ready[std::size_t(index)]); });
     return std::exchange(m_images[index], {});
 }
 

@@ -62,6 +62,6 @@ private:
     std::condition_variable m_wanted; // an image is taken, or the helpers are to stop
     std::vector<bool> m_ready; // image j decoded and in m_images[j]
     qsizetype m_next = 0; // the next image a helper takes on
-    qsizetype m_taken = 0; // images up to here are handed over
+    qsizetype m_taken = 0; // images before this one are handed over or being waited for
     bool m_stopping = false;
 };

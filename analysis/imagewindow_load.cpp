@@ -86,7 +86,7 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     // gets pixels of its own.
     if (previewImage.format() == QImage::Format_RGB32)
         loadRegion = ImageRegion(previewImage.size(), stackInfo.imageCount);
-    // The images decode on a helper, ahead of the passes that add them.
+    // The images decode on helper threads, ahead of the passes that add them.
     QVector<StackFile::ByteRange> ranges;
     QVector<QImage> targets;
     for (int j = 0; j < stackInfo.imageCount; ++j) {

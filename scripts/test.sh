@@ -29,8 +29,7 @@ scripts/analysis-screenshot.sh build/asan build/analysis-screenshot.png
 # The units that decode on helper threads, and the load that uses them,
 # under ThreadSanitizer.
 threaded=(tst_decodeahead tst_imageregion tst_imagewindow_load)
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZELVA_BUILD_TESTS=ON -DZELVA_SANITIZE_THREADS=ON \
-    >build/tsan.configure.log 2>&1 || { cat build/tsan.configure.log; exit 1; }
+zelva_configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DZELVA_BUILD_TESTS=ON -DZELVA_SANITIZE_THREADS=ON
 cmake --build build/tsan -j"$(nproc)" --target "${threaded[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure \
     -R "/($(IFS='|'; echo "${threaded[*]}"))\$"

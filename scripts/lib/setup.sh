@@ -35,13 +35,18 @@ zelva_prepare() {
     mkdir -p build
 }
 
-# zelva_build DIR [cmake options...]
-zelva_build() {
+# zelva_configure DIR [cmake options...]: the log is shown only on failure.
+zelva_configure() {
     local dir=$1
     shift
     cmake -S "$ZELVA_ROOT" -B "$dir" "$@" >"$dir.configure.log" 2>&1 || {
         cat "$dir.configure.log"
         return 1
     }
-    cmake --build "$dir" -j"$(nproc)"
+}
+
+# zelva_build DIR [cmake options...]
+zelva_build() {
+    zelva_configure "$@"
+    cmake --build "$1" -j"$(nproc)"
 }
