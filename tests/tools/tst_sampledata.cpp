@@ -1,16 +1,21 @@
 // The sample data of the demo, read as the program reads it: every stack file
 // through the stack reader, with all its images, and the lists, slide images
-// and slide database rows that name the same stacks and slides.
+// and slide database rows that name the same stacks and slides; and marks in
+// the pen colours show on its images as the analysis window starts.
 
 #include "sampledata.h"
 #include "stackfile.h"
 #include "testfiles.h"
+#include "veloriastack.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,98 @@ QSet<QString> seededSlides()
     return slides;
 }
 
+// Sums of a pixel level over squares of the image, from a summed-area table.
+class PatchSums {
+public:
+    PatchSums(const QImage &image, int (*level)(QRgb))
+        : m_width(image.width() + 1), m_sums(size_t(m_width) * size_t(image.height() + 1), 0)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            qint64 row = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                row += level(line[x]);
+                at(x + 1, y + 1) = at(x + 1, y) + row;
+            }
+        }
+    }
+
+    // The square of side 2 * half + 1 around p.
+    qint64 around(QPoint p, int half) const
+    {
+        const int x0 = p.x() - half, y0 = p.y() - half, x1 = p.x() + half + 1,
+                  y1 = p.y() + half + 1;
+        return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    }
+
+private:
+    qint64 &at(int x, int y) { return m_sums[size_t(y) * size_t(m_width) + size_t(x)]; }
+    qint64 at(int x, int y) const { return m_sums[size_t(y) * size_t(m_width) + size_t(x)]; }
+
+    int m_width;
+    std::vector<qint64> m_sums;
+};
+
+// Marks are short strokes across a point, looked at in patches of 9 by 9
+// pixels; the inset keeps both inside the image.
+constexpr int patchHalf = 4;
+constexpr int markHalf = 4;
+constexpr int inset = 12;
+
+struct Patch {
+    QPoint centre;
+    qint64 sum;
+};
+
+QList<Patch> patches(const QImage &image, int (*level)(QRgb))
+{
+    const PatchSums sums(image, level);
+    QList<Patch> all;
+    for (int y = inset; y < image.height() - inset; y += 3)
+        for (int x = inset; x < image.width() - inset; x += 3)
+            all.append({ QPoint(x, y), sums.around(QPoint(x, y), patchHalf) });
+    return all;
+}
+
+// The nuclei: the patches brightest in the nuclear stain's blue (the colour
+// no coloured pen writes), a cell's width apart.
+QList<QPoint> brightestNuclei(const QImage &shown, int count)
+{
+    const QList<Patch> blue = patches(shown, qBlue);
+    QList<QPoint> nuclei;
+    while (nuclei.size() < count) {
+        const Patch *best = nullptr;
+        for (const Patch &patch : blue) {
+            const bool apart = std::all_of(nuclei.begin(), nuclei.end(),
+                [&](QPoint n) { return (n - patch.centre).manhattanLength() > 24; });
+            if (apart && (!best || patch.sum > best->sum))
+                best = &patch;
+        }
+        nuclei << best->centre;
+    }
+    return nuclei;
+}
+
+int brightness(QRgb c)
+{
+    return qRed(c) + qGreen(c) + qBlue(c);
+}
+
+// The ground: the patch of the median brightness, as most of a field is.
+QPoint typicalGround(const QImage &shown)
+{
+    QList<Patch> all = patches(shown, brightness);
+    const auto middle = all.begin() + all.size() / 2;
+    std::nth_element(all.begin(), middle, all.end(),
+        [](const Patch &a, const Patch &b) { return a.sum < b.sum; });
+    return middle->centre;
+}
+
+QImage grabbed(VeloriaStack &view)
+{
+    return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestSampleData : public QObject {
@@ -55,6 +152,8 @@ private slots:
     void listsNameTheServedStacksAndSlides_data();
     void listsNameTheServedStacksAndSlides();
     void everyStackFileIsListed();
+    void marksShowOnTheImages_data();
+    void marksShowOnTheImages();
 
 private:
     QString data(const QString &relative) const { return m_dir.filePath(relative); }
@@ -170,6 +269,87 @@ void TestSampleData::everyStackFileIsListed()
     }
     const QStringList files = QDir(data(QStringLiteral("stacks"))).entryList(QDir::Files);
     QCOMPARE(QSet<QString>(files.begin(), files.end()), listed);
+}
+
+void TestSampleData::marksShowOnTheImages_data()
+{
+    everyStackFileReads_data();
+}
+
+// Marks are ORed onto the image, so a red or green one shows only where the
+// image is dark in its colour. As the analysis window shows the images with
+// its starting settings (the automatic contrast stretch on), a mark over the
+// ground and over the nuclei must raise its colour clearly: on the image the
+// window opens with (the middle one), the first and last depth, and a
+// neighbour's.
+void TestSampleData::marksShowOnTheImages()
+{
+    QFETCH(QString, name);
+    const QByteArray file = TestFiles::readFile(data(QStringLiteral("stacks/") + name));
+    StackInfo info;
+    const StackFile::Layout layout = StackFile::readLayout(file, info);
+    QVERIFY2(layout.ok, qPrintable(layout.error));
+    QList<int> shown = { layout.imageCount / 2, 0, layout.imageCount - 1 };
+    if (layout.indexLines > layout.imageCount)
+        shown << layout.imageCount;
+
+    QWidget host;
+    host.resize(fieldSize);
+    auto *view = new VeloriaStack(&host, "veloriaStack");
+    view->setGeometry(QRect(QPoint(0, 0), fieldSize));
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    struct Pen {
+        int index; // in the analysis window's mark colour list
+        int (*level)(QRgb);
+        const char *name;
+    };
+    const Pen pens[] = { { 2, qRed, "red" }, { 3, qGreen, "green" } };
+    constexpr int margin = 60;
+
+    for (int k : std::as_const(shown)) {
+        QImage image = StackFile::decodeImage(file, layout, k);
+        view->clearStack(); // the starting settings: the contrast stretch on
+        view->addImage(image);
+        view->setCBoxState(false); // its red and green lines are not marks
+        view->countingMode = 1;
+        const QImage before = grabbed(*view);
+
+        QList<QPair<QString, QPoint>> places;
+        places << qMakePair(QStringLiteral("ground"), typicalGround(view->images.first()));
+        for (const QPoint &nucleus : brightestNuclei(view->images.first(), 3))
+            places << qMakePair(QStringLiteral("nucleus"), nucleus);
+
+        for (const Pen &pen : pens) {
+            view->setPenColor(pen.index);
+            for (const auto &place : std::as_const(places)) {
+                const QPoint from = place.second - QPoint(markHalf, 0);
+                const QPoint to = place.second + QPoint(markHalf, 0);
+                QTest::mousePress(view, Qt::LeftButton, {}, from);
+                QTest::mouseMove(view, to);
+                QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+            }
+            // A mark's label only adds its own colour, so the marks of one
+            // pen are looked at together.
+            const QImage after = grabbed(*view);
+            for (const auto &[what, at] : std::as_const(places)) {
+                for (int x = at.x() - markHalf; x <= at.x() + markHalf; ++x) {
+                    const QPoint p(x, at.y());
+                    const int raised = pen.level(after.pixel(p)) - pen.level(before.pixel(p));
+                    QVERIFY2(raised >= margin,
+                        qPrintable(QStringLiteral("image %1: a %2 mark over the %3 at %4, %5 "
+                                                  "raises its colour by %6 only")
+                                       .arg(k)
+                                       .arg(QLatin1String(pen.name), what)
+                                       .arg(p.x())
+                                       .arg(p.y())
+                                       .arg(raised)));
+                }
+            }
+            view->clearMarks();
+        }
+    }
 }
 
 // The maker draws text on its slide images, which needs a GUI application.

@@ -31,13 +31,12 @@ StackFileContents sampleStack()
     stack.slideName = "R1234";
     stack.pixResX = 0.16f;
     stack.pixResY = 0.16f;
-    const QList<Cell> cells
-        = makeCells(random, 70, width, height, top, top + depthStep * (depths - 1));
+    const Field field = makeField(random, 70, width, height, top, top + depthStep * (depths - 1));
     for (int k = 0; k < depths; ++k) {
         const double depth = top + depthStep * k;
         stack.zPositions.append(float(depth));
         stack.jpegs.append(
-            encodeJpeg(renderFocus(cells, width, height, depth, 60.0, random.generate()), 88));
+            encodeJpeg(renderFocus(field, width, height, depth, 60.0, random.generate()), 88));
     }
     return stack;
 }
@@ -96,10 +95,8 @@ int main(int argc, char *argv[])
     window.loadTemp();
     window.show();
 
-    // Marks are ORed onto the image, so they show on a dark field: inverted,
-    // as users count bright-field stacks.
-    window.contrastCheck->setChecked(false);
-    window.invertCheck->setChecked(true);
+    // The settings the window starts with: marks are ORed onto the image and
+    // show on the dark fluorescence field as they are.
     QEventLoop loaded;
     QObject::connect(&window, &ImageWindow::infoFromStack, &loaded, &QEventLoop::quit);
     window.loadButton->click();

@@ -108,10 +108,10 @@ QString stackLine(const char *slide, int x, int y)
     return QStringLiteral("%1 %2 %3").arg(QLatin1String(slide)).arg(x).arg(y);
 }
 
-QByteArray fieldJpeg(const QList<Cell> &cells, double depth, quint32 noiseSeed)
+QByteArray fieldJpeg(const Field &field, double depth, quint32 noiseSeed)
 {
     return encodeJpeg(
-        renderFocus(cells, fieldWidth, fieldHeight, depth, depthOfField, noiseSeed), 88);
+        renderFocus(field, fieldWidth, fieldHeight, depth, depthOfField, noiseSeed), 88);
 }
 
 StackFileContents makeStack(
@@ -137,19 +137,19 @@ StackFileContents makeStack(
     stack.neighbors = neighbours;
 
     const double bottom = topOfTissue + depthStep * (depthsPerStack - 1);
-    const QList<Cell> cells
-        = makeCells(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
+    const Field field
+        = makeField(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
     for (int k = 0; k < depthsPerStack; ++k) {
         const double depth = topOfTissue + depthStep * k;
         stack.zPositions.append(float(depth));
-        stack.jpegs.append(fieldJpeg(cells, depth, random.generate()));
+        stack.jpegs.append(fieldJpeg(field, depth, random.generate()));
     }
     if (neighbours) {
         // The eight fields around this one, seen at the middle depth.
         const double middle = topOfTissue + depthStep * (depthsPerStack / 2 - 1);
         for (int k = 0; k < 8; ++k) {
-            const QList<Cell> around
-                = makeCells(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
+            const Field around
+                = makeField(random, cellsPerField, fieldWidth, fieldHeight, topOfTissue, bottom);
             stack.zPositions.append(float(middle));
             stack.jpegs.append(fieldJpeg(around, middle, random.generate()));
         }

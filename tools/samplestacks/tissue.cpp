@@ -5,62 +5,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// Stained background: eosin pink.
-constexpr int backgroundRed = 236;
-constexpr int backgroundGreen = 206;
-constexpr int backgroundBlue = 220;
+// The dark ground of a fluorescence field: a little stray light.
+constexpr float groundRed = 8;
+constexpr float groundGreen = 10;
+constexpr float groundBlue = 16;
+
+// Red cells in a capillary glow yellow-orange in the same light.
+constexpr float vesselRed = 255;
+constexpr float vesselGreen = 225;
+constexpr float vesselBlue = 10;
 
 int clampByte(double value)
 {
     return std::clamp(int(std::lround(value)), 0, 255);
 }
 
-} // namespace
-
-QList<Cell> makeCells(
-    QRandomGenerator &random, int count, int width, int height, double top, double bottom)
-{
-    // Haematoxylin blues and purples, a few darker than the rest.
-    static const QRgb stains[]
-        = { qRgb(72, 52, 128), qRgb(96, 64, 150), qRgb(58, 40, 104), qRgb(120, 80, 160) };
-    QList<Cell> cells;
-    for (int k = 0; k < count; ++k) {
-        Cell cell;
-        cell.x = random.bounded(double(width));
-        cell.y = random.bounded(double(height));
-        cell.z = top + random.bounded(bottom - top);
-        cell.radius = 5.0 + random.bounded(7.0);
-        cell.colour = stains[random.bounded(int(std::size(stains)))];
-        cells.append(cell);
+// How much of a structure's light reaches a pixel d pixels from its centre
+// line (or centre), for a structure of the given radius seen `away` depths of
+// field from its own depth: out of focus it spreads and fades.
+struct Focus {
+    explicit Focus(double away, double brightness)
+        : blur(0.8 + 2.5 * away), strength(brightness / (1.0 + away * away))
+    {
     }
-    return cells;
-}
 
-QImage renderFocus(const QList<Cell> &cells, int width, int height, double depth,
-    double depthOfField, quint32 noiseSeed)
+    // Beyond this distance the light changes no pixel by a visible step: its
+    // edge has fallen below 0.002 / strength there.
+    double reach(double radius) const { return radius + blur * 0.5 * std::log(strength / 0.002); }
+
+    double at(double d, double radius) const
+    {
+        return (0.5 - 0.5 * std::tanh((d - radius) / blur)) * strength;
+    }
+
+    double blur;
+    double strength;
+};
+
+// Per-pixel light of the three colours. The buffers stay from one image to
+// the next: a stack renders many, and fresh pages for each cost more than
+// the drawing.
+struct Light {
+    void reset(size_t pixels)
+    {
+        red.assign(pixels, groundRed);
+        green.assign(pixels, groundGreen);
+        blue.assign(pixels, groundBlue);
+    }
+
+    void add(size_t i, double a, float r, float g, float b)
+    {
+        red[i] += float(r * a);
+        green[i] += float(g * a);
+        blue[i] += float(b * a);
+    }
+
+    std::vector<float> red, green, blue;
+};
+
+void addCells(Light &light, const QList<Cell> &cells, int width, int height, double depth,
+    double depthOfField)
 {
-    // Each pixel holds how much of the stain covers it, per channel. The
-    // buffers stay from one image to the next: a stack renders many, and
-    // fresh pages for each cost more than the drawing.
-    static thread_local std::vector<float> red, green, blue;
-    const size_t pixels = size_t(width) * size_t(height);
-    red.assign(pixels, backgroundRed);
-    green.assign(pixels, backgroundGreen);
-    blue.assign(pixels, backgroundBlue);
-
     for (const Cell &cell : cells) {
-        const double away = std::abs(cell.z - depth) / std::max(depthOfField, 1.0);
-        // Out of focus a cell spreads and pales; far away it is gone.
-        const double blur = 0.8 + 2.5 * away;
-        const double strength = 0.85 / (1.0 + away * away);
-        if (strength < 0.03)
+        const Focus focus(std::abs(cell.z - depth) / std::max(depthOfField, 1.0), 0.85);
+        if (focus.strength < 0.03)
             continue;
-        // Beyond this distance the cell changes no pixel by a visible step:
-        // its edge has fallen below 0.002 / strength there.
-        const double reach = cell.radius + blur * 0.5 * std::log(strength / 0.002);
+        const double reach = focus.reach(cell.radius);
         const int x0 = std::max(0, int(cell.x - reach));
         const int x1 = std::min(width - 1, int(cell.x + reach));
         const int y0 = std::max(0, int(cell.y - reach));
@@ -72,17 +86,100 @@ QImage renderFocus(const QList<Cell> &cells, int width, int height, double depth
                 if (d2 > reach * reach)
                     continue;
                 const double d = std::sqrt(d2);
-                const double edge = 0.5 - 0.5 * std::tanh((d - cell.radius) / blur);
-                // A darker nucleus in the middle of the cell.
-                const double nucleus = d < cell.radius * 0.45 ? 1.15 : 1.0;
-                const double a = std::min(1.0, edge * strength * nucleus);
-                const size_t i = size_t(y) * size_t(width) + size_t(x);
-                red[i] += float((qRed(cell.colour) - red[i]) * a);
-                green[i] += float((qGreen(cell.colour) - green[i]) * a);
-                blue[i] += float((qBlue(cell.colour) - blue[i]) * a);
+                // The chromatin glows brighter in the middle of the nucleus.
+                const double core = d < cell.radius * 0.45 ? 1.15 : 1.0;
+                light.add(size_t(y) * size_t(width) + size_t(x), focus.at(d, cell.radius) * core,
+                    qRed(cell.colour), qGreen(cell.colour), qBlue(cell.colour));
             }
         }
     }
+}
+
+void addVessel(
+    Light &light, const Vessel &vessel, int width, int height, double depth, double depthOfField)
+{
+    const QPointF along = vessel.to - vessel.from;
+    const double length = std::hypot(along.x(), along.y());
+    if (length <= 0)
+        return;
+    const QPointF unit = along / length;
+    // Light reaches no further than this from the centre line; each column
+    // visits only the rows that lie that close.
+    constexpr double farthest = 40.0;
+    const double slope = along.y() / (std::abs(along.x()) > 1e-9 ? along.x() : 1e-9);
+    const double rows = (vessel.radius + farthest) * std::sqrt(1.0 + slope * slope);
+    for (int x = 0; x < width; ++x) {
+        const double centre = vessel.from.y() + (x - vessel.from.x()) * slope;
+        const int y0 = std::max(0, int(std::floor(centre - rows)));
+        const int y1 = std::min(height - 1, int(std::ceil(centre + rows)));
+        for (int y = y0; y <= y1; ++y) {
+            const QPointF p = QPointF(x, y) - vessel.from;
+            const double s = std::clamp(p.x() * unit.x() + p.y() * unit.y(), 0.0, length);
+            const double d = std::hypot(p.x() - s * unit.x(), p.y() - s * unit.y());
+            if (d > vessel.radius + farthest)
+                continue;
+            const double z = vessel.zFrom + (vessel.zTo - vessel.zFrom) * s / length;
+            // Bright enough that its sharp stretch saturates, as a camera set
+            // for the nuclei sees it: the brightest red and green of every
+            // image, which the contrast stretch takes to full.
+            const Focus focus(std::abs(z - depth) / std::max(depthOfField, 1.0), 6.0);
+            if (d > focus.reach(vessel.radius))
+                continue;
+            // The red cells, one after another along the capillary.
+            const double cells = 0.8 + 0.2 * std::cos(2.0 * M_PI * s / 9.0);
+            light.add(size_t(y) * size_t(width) + size_t(x), focus.at(d, vessel.radius) * cells,
+                vesselRed, vesselGreen, vesselBlue);
+        }
+    }
+}
+
+} // namespace
+
+Field makeField(
+    QRandomGenerator &random, int cellCount, int width, int height, double top, double bottom)
+{
+    Field field;
+    // Across the whole field, from the top of the slab to its bottom, so that
+    // part of it is sharp at every depth.
+    Vessel &vessel = field.vessel;
+    vessel.from = QPointF(-0.05 * width, random.bounded(double(height)));
+    vessel.to = QPointF(1.05 * width, random.bounded(double(height)));
+    vessel.zFrom = top;
+    vessel.zTo = bottom;
+    if (random.bounded(2) == 1)
+        std::swap(vessel.zFrom, vessel.zTo);
+    vessel.radius = 4.0 + random.bounded(2.0);
+    const QPointF along = vessel.to - vessel.from;
+    const double length = std::hypot(along.x(), along.y());
+
+    // The nuclear stain's blues, with a little green, some nuclei dimmer than
+    // the rest.
+    static const QRgb stains[]
+        = { qRgb(25, 45, 255), qRgb(20, 40, 230), qRgb(30, 55, 255), qRgb(25, 50, 200) };
+    while (field.cells.size() < cellCount) {
+        Cell cell;
+        cell.x = random.bounded(double(width));
+        cell.y = random.bounded(double(height));
+        cell.z = top + random.bounded(bottom - top);
+        cell.radius = 5.0 + random.bounded(7.0);
+        cell.colour = stains[random.bounded(int(std::size(stains)))];
+        // No nucleus lies inside the capillary.
+        const QPointF p = QPointF(cell.x, cell.y) - vessel.from;
+        const double away = std::abs(p.x() * along.y() - p.y() * along.x()) / length;
+        if (away < vessel.radius + cell.radius + 4.0)
+            continue;
+        field.cells.append(cell);
+    }
+    return field;
+}
+
+QImage renderFocus(
+    const Field &field, int width, int height, double depth, double depthOfField, quint32 noiseSeed)
+{
+    static thread_local Light light;
+    light.reset(size_t(width) * size_t(height));
+    addCells(light, field.cells, width, height, depth, depthOfField);
+    addVessel(light, field.vessel, width, height, depth, depthOfField);
 
     QRandomGenerator noise(noiseSeed);
     QImage image(width, height, QImage::Format_RGB32);
@@ -91,8 +188,8 @@ QImage renderFocus(const QList<Cell> &cells, int width, int height, double depth
         for (int x = 0; x < width; ++x) {
             const size_t i = size_t(y) * size_t(width) + size_t(x);
             const double grain = (noise.generateDouble() - 0.5) * 12.0;
-            line[x] = qRgb(
-                clampByte(red[i] + grain), clampByte(green[i] + grain), clampByte(blue[i] + grain));
+            line[x] = qRgb(clampByte(light.red[i] + grain), clampByte(light.green[i] + grain),
+                clampByte(light.blue[i] + grain));
         }
     }
     return image;
