@@ -1,13 +1,20 @@
 # Sourced by scripts/run.sh: the world the program meets in a demo.
 #
-#   zelva_demo_start DIR   make the sample data in DIR (once), start the stand-in
-#                          service on it, start the private slide database when
-#                          MariaDB is installed, and point HOME at a throw-away
-#                          home folder whose settings name both
+#   zelva_demo_start DIR   make the sample data in DIR (again only when its maker
+#                          changed), start the stand-in service on it, start the
+#                          private slide database when MariaDB is installed, and
+#                          point HOME at the demo's home folder DIR/home, whose
+#                          settings are made to name both
 #   zelva_demo_stop        stop what zelva_demo_start started and give HOME back
 #                          (safe to call twice)
+#   zelva_demo_forget DIR  throw away what the user did in the demo: its home
+#                          folder (downloads, local jobs, saved images, settings),
+#                          the service's rules and the request log
 #
-# The tools are looked for in ZELVA_DEMO_BIN (default: build/release).
+# The home folder is kept from run to run; each start rewrites only the
+# settings that name this run's service and database. The tools are looked for
+# in ZELVA_DEMO_BIN (default: build/release); ZELVA_DEMO_DATABASE=0 leaves the
+# slide database out.
 # Exported for the program: HOME, XDG_CONFIG_HOME, ZELVA_LIST_PASSWORD, and
 # ZELVA_DEMO_PORT, the stand-in service's port. Every request the program sends
 # is logged to DIR/requests.log; rules written to DIR/data/rules.txt (for
@@ -27,16 +34,23 @@ _zelva_demo_root() {
 }
 
 # Makes the sample data unless an earlier run left it complete, made by the
-# maker as it is now (a rebuilt maker may write other stacks).
+# maker as it is now: a changed maker may write other stacks, a maker only
+# linked again writes the same. The service's rules stay.
 _zelva_demo_data() {
     local bin=$1 dir=$2
-    if [ -f "$dir/data/.complete" ] && [ "$dir/data/.complete" -nt "$bin/zelva-sampledata" ]; then
+    local maker
+    maker=$(cksum <"$bin/zelva-sampledata") || return 1
+    if [ -f "$dir/data/.complete" ] && [ "$(cat "$dir/data/.complete")" = "$maker" ]; then
         return 0
     fi
-    rm -rf "$dir/data" "$dir/data.new"
+    rm -rf "$dir/data.new"
     echo "Making the sample data in $dir/data ..."
     "$bin/zelva-sampledata" "$dir/data.new" || return 1
-    touch "$dir/data.new/.complete"
+    if [ -f "$dir/data/rules.txt" ]; then
+        cp "$dir/data/rules.txt" "$dir/data.new/rules.txt" || return 1
+    fi
+    printf '%s\n' "$maker" >"$dir/data.new/.complete"
+    rm -rf "$dir/data"
     mv "$dir/data.new" "$dir/data"
 }
 
@@ -62,20 +76,69 @@ _zelva_demo_standin() {
     return 1
 }
 
-# The throw-away home: the stacks location already chosen, an empty stacks
-# folder, and the settings that point at the stand-in service.
-_zelva_demo_home() {
-    local dir=$1 host=$2
-    local home="$dir/home"
-    rm -rf "$home"
-    mkdir -p "$home/stacks-location/stacks" "$home/.config/Zelva"
-    printf '%s' "$home/stacks-location" >"$home/.veloriaprefs"
-    {
+# The settings file with this run's service and database in it: the lines of
+# the groups [server] and [database] that name them are replaced, every other
+# line (the user's own settings) stays. Without a database this run, its
+# connection lines go, so the program does not look for last run's server.
+_zelva_demo_settings() {
+    local file=$1 host=$2
+    local ours
+    ours=$(
         printf '[server]\ndefaultHost=%s\nlibraryWebHost=%s\n' "$host" "$host"
         if [ -n "$ZELVA_DEMO_DB" ]; then
             zelva_mariadb_settings
         fi
-    } >"$home/.config/Zelva/Zelva 3-D.ini"
+    )
+    [ -f "$file" ] || : >"$file"
+    awk -v ours="$ours" '
+        BEGIN {
+            n = split(ours, lines, "\n")
+            for (i = 1; i <= n; i++) {
+                if (lines[i] ~ /^\[/) { group = lines[i]; order[++groups] = group; continue }
+                key = lines[i]; sub(/=.*/, "", key)
+                value[group, key] = lines[i]; keys[group] = keys[group] " " key
+            }
+        }
+        function flush(   list, m, j) {
+            if (!(current in keys) || done[current]) return
+            m = split(keys[current], list, " ")
+            for (j = 1; j <= m; j++) if (!((current, list[j]) in written)) print value[current, list[j]]
+            done[current] = 1
+        }
+        /^\[/ { flush(); current = $0; print; next }
+        {
+            key = $0; sub(/=.*/, "", key)
+            if (current == "[server]" && (key == "defaultHost" || key == "libraryWebHost")) {
+                if (!((current, key) in written)) print value[current, key]
+                written[current, key] = 1; next
+            }
+            if (current == "[database]" && (key == "host" || key == "socket" || key == "port" || key == "user")) {
+                if ((current, key) in value && !((current, key) in written)) print value[current, key]
+                written[current, key] = 1; next
+            }
+            print
+        }
+        END {
+            flush()
+            for (i = 1; i <= groups; i++) {
+                if (done[order[i]]) continue
+                current = order[i]; print current; flush()
+            }
+        }' "$file" >"$file.new" && mv "$file.new" "$file"
+}
+
+# The demo's home, kept from run to run: the stacks location chosen at the
+# first start (the user may choose another), and the settings that point at
+# this run's stand-in service.
+_zelva_demo_home() {
+    local dir=$1 host=$2
+    local home="$dir/home"
+    mkdir -p "$home/.config/Zelva" || return 1
+    if [ ! -e "$home/.veloriaprefs" ]; then
+        mkdir -p "$home/stacks-location/stacks" || return 1
+        printf '%s' "$home/stacks-location" >"$home/.veloriaprefs"
+    fi
+    _zelva_demo_settings "$home/.config/Zelva/Zelva 3-D.ini" "$host" || return 1
 
     ZELVA_DEMO_OLD_HOME=$HOME
     ZELVA_DEMO_OLD_XDG_CONFIG_HOME=${XDG_CONFIG_HOME-}
@@ -96,7 +159,7 @@ zelva_demo_start() {
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
     if [ "$dir" = / ] || [ "$dir" = "$HOME" ]; then
-        echo "Refusing to use $dir for the demo: its home folder is thrown away." >&2
+        echo "Refusing to use $dir for the demo: it becomes the demo's home." >&2
         return 1
     fi
     ZELVA_DEMO_DIR=$dir
@@ -105,7 +168,8 @@ zelva_demo_start() {
     _zelva_demo_standin "$bin" "$dir" || return 1
 
     # The slide database is a bonus: without it the job list shows no strains.
-    if [ -f "$root/scripts/lib/mariadb.sh" ] && command -v mariadbd >/dev/null 2>&1; then
+    if [ "${ZELVA_DEMO_DATABASE:-1}" != 0 ] && [ -f "$root/scripts/lib/mariadb.sh" ] \
+        && command -v mariadbd >/dev/null 2>&1; then
         # shellcheck source=mariadb.sh
         source "$root/scripts/lib/mariadb.sh"
         if zelva_mariadb_start "$dir/mariadb"; then
@@ -115,7 +179,7 @@ zelva_demo_start() {
         fi
     fi
 
-    _zelva_demo_home "$dir" "127.0.0.1:$ZELVA_DEMO_PORT"
+    _zelva_demo_home "$dir" "127.0.0.1:$ZELVA_DEMO_PORT" || return 1
     echo "Stand-in service on 127.0.0.1:$ZELVA_DEMO_PORT serving $dir/data (log: $dir/requests.log)"
 }
 
@@ -140,4 +204,11 @@ zelva_demo_stop() {
     fi
     unset ZELVA_DEMO_PORT
     return 0
+}
+
+zelva_demo_forget() {
+    local dir=${1:?zelva_demo_forget needs a folder}
+    [ -d "$dir" ] || return 0
+    dir=$(cd "$dir" && pwd)
+    rm -rf "$dir/home" "$dir/data/rules.txt" "$dir/requests.log"
 }
