@@ -2,7 +2,7 @@
 # when any is missing, then configures and builds one build folder.
 
 ZELVA_PACKAGES=(
-    cmake g++ make pkg-config
+    cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
     libgl-dev fonts-dejavu-core
     xvfb xauth imagemagick
@@ -13,9 +13,12 @@ ZELVA_PACKAGES=(
 
 zelva_install_packages() {
     local missing=()
-    local p
+    local p installed
+    # One query for all of them: one per package costs seconds on every run.
+    installed=$'\n'$(dpkg-query -W -f='${Status} ${Package}\n' "${ZELVA_PACKAGES[@]}" 2>/dev/null \
+        | awk '/^install ok installed / {print $NF}')$'\n'
     for p in "${ZELVA_PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        [[ $installed == *$'\n'$p$'\n'* ]] || missing+=("$p")
     done
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
