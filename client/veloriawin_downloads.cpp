@@ -6,6 +6,7 @@
 #include "localjobsfile.h"
 #include "locallist.h"
 #include "myhttp.h"
+#include "plainlabel.h"
 #include "progresssteps.h"
 #include "replytext.h"
 #include "serverrequests.h"
@@ -57,8 +58,7 @@ void warnRefused(const QString &name)
 // Stack lines come from the server; no markup of theirs is rendered.
 void showStatus(VeloriaWin &w, const QString &text)
 {
-    w.statusLabel->setTextFormat(Qt::PlainText);
-    w.statusLabel->setText(text);
+    setPlainText(w.statusLabel, text);
 }
 
 // The job item named job, searched from the current item on and wrapping

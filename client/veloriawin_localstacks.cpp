@@ -2,6 +2,7 @@
 
 #include "localjobsfile.h"
 #include "locallist.h"
+#include "plainlabel.h"
 #include "stacksfolder.h"
 #include "stackslocation.h"
 #include "veloriawin.h"
@@ -27,12 +28,6 @@ QString askForFolder(QWidget *parent, const QString &caption)
     return dialog.selectedFiles().constFirst();
 }
 
-void showPlainStatus(QLabel *label, const QString &text)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
-
 // Points the window's stacksDir at the stacks folder under location, or
 // tells the user why it cannot be used; a location file that did not read
 // (readProblem) leaves no folder to try. True when the folder can be used.
@@ -42,7 +37,7 @@ bool useStacksFolder(VeloriaWin &w, const QString &location, const QString &read
         = readProblem.isEmpty() ? StacksFolder::enter(w.stacksDir, location) : readProblem;
     if (w.stacksFolderProblem.isEmpty())
         return true;
-    showPlainStatus(w.statusLabel, StacksFolder::unavailableText(w.stacksFolderProblem));
+    setPlainText(w.statusLabel, StacksFolder::unavailableText(w.stacksFolderProblem));
     return false;
 }
 
@@ -57,7 +52,7 @@ void VeloriaWin::refreshClientStackList()
         location = askForFolder(this, tr("Select a location for the stacks directory:"));
         if (location.isNull()) {
             location = QDir::homePath();
-            showPlainStatus(statusLabel, tr("Setting directory to default: ") + location);
+            setPlainText(statusLabel, tr("Setting directory to default: ") + location);
         }
         StacksLocation::write(prefsPath, location);
     } else {

@@ -3,6 +3,7 @@
 #include "imagewindow.h"
 #include "locallist.h"
 #include "panelformat.h"
+#include "plainlabel.h"
 #include "stackfile.h"
 #include "stackname.h"
 #include "veloriastack.h"
@@ -12,13 +13,6 @@
 #include <QFile>
 
 namespace {
-
-// Slide, camera and optics names come from stack files: never rich text.
-void setPlainText(QLabel *label, const QString &text)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
 
 // Both counting-box fields from the newest window's box side.
 void showBoxSide(VeloriaWin &win)

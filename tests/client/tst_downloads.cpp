@@ -26,7 +26,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -135,6 +137,14 @@ public:
         VeloriaWin::updateDloadStatus(numStacks);
         remaining << downloadStatus->text();
     }
+    // Runs before each rebuild of the local list after the window is built.
+    std::function<void()> beforeRefresh;
+    void refreshClientStackList() override
+    {
+        if (beforeRefresh)
+            beforeRefresh();
+        VeloriaWin::refreshClientStackList();
+    }
 
     // The reports split where the channel's task changes: one list per transfer.
     QList<QList<Bars>> barsByTransfer() const
@@ -183,6 +193,7 @@ private slots:
     void namesAtTheLineLimitReadBack();
     void unusableStacksFolderLosesNoJob_data();
     void unusableStacksFolderLosesNoJob();
+    void stacksFolderLostDuringARunEndsIt();
 
 private:
     QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
@@ -984,6 +995,42 @@ void TestDownloads::unusableStacksFolderLosesNoJob()
         firstServed);
     QCOMPARE(entriesUnder(work.path()), QStringList());
     m_win.reset();
+}
+
+// The folder goes while a run is on (a disk pulled out): the stack that
+// arrives next is stored nowhere, the run ends with the reason, and the local
+// jobs file keeps what was stored before.
+void TestDownloads::stacksFolderLostDuringARunEndsIt()
+{
+    QVERIFY(start("*J0\nR1 1 1\n;", { "R1 1 1" }));
+    const QString away = stacksFolder() + QStringLiteral("-away");
+    bool pulled = false;
+    m_win->beforeRefresh = [&] {
+        if (!std::exchange(pulled, true))
+            QVERIFY(QDir().rename(stacksFolder(), away)
+                && TestFiles::writeFile(stacksFolder(), "not a folder"));
+    };
+    select({ 0, 1 });
+    m_win->dloadselectedButton->click();
+
+    const QString unavailable = QStringLiteral("Local stacks unavailable: the stacks folder ")
+        + stacksFolder()
+        + QStringLiteral(" cannot be entered (Not a directory). No stack is stored until it can "
+                         "be used.");
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), unavailable, 30000);
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(m_win->doneCount, 0);
+    QVERIFY(idle(m_win->jobProgress));
+    QVERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(1))));
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    QCOMPARE(filesUnder(away), QStringList({ "R1 1 1", serverRows.at(0) }));
+    QCOMPARE(filesUnder(m_home.path()).filter(serverRows.at(1)), QStringList());
+    QCOMPARE(
+        TestFiles::readFile(localJobsPath()), QByteArray("*J0\nR1 1 1\n*J1 case\nR7 1000 2000\n;"));
+
+    QVERIFY(QFile::remove(stacksFolder()));
+    QVERIFY(QDir().rename(away, stacksFolder()));
 }
 
 QTEST_MAIN(TestDownloads)
