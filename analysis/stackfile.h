@@ -53,6 +53,12 @@ QString tooLargeProblem();
 */
 bool open(QFile &file, const QString &path, QString *problem = nullptr);
 
+/*!
+    Opens the file at \a path as open() does, for a reader that takes only
+    its first HeaderBlockSize bytes: a regular file of any size is opened.
+*/
+bool openHeader(QFile &file, const QString &path);
+
 struct ByteRange {
     qsizetype begin = 0; // absolute offset in the file
     qsizetype length = 0;

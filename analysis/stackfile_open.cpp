@@ -18,9 +18,8 @@ bool refuse(int fd, QString *problem, const QString &reason)
     return false;
 }
 
-} // namespace
-
-bool open(QFile &file, const QString &path, QString *problem)
+// maxSize < 0: any size.
+bool openRegular(QFile &file, const QString &path, QString *problem, qint64 maxSize)
 {
     if (problem)
         problem->clear();
@@ -33,7 +32,7 @@ bool open(QFile &file, const QString &path, QString *problem)
         return refuse(fd, nullptr, QString());
     if (!S_ISREG(status.st_mode))
         return refuse(fd, problem, QStringLiteral("it is not a regular file"));
-    if (status.st_size > MaxFileSize)
+    if (maxSize >= 0 && status.st_size > maxSize)
         return refuse(fd, problem, tooLargeProblem());
     // Reads of a regular file never wait; QFile gets a plain descriptor.
     const int flags = ::fcntl(fd, F_GETFL);
@@ -41,6 +40,18 @@ bool open(QFile &file, const QString &path, QString *problem)
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return refuse(fd, nullptr, QString());
     return true;
+}
+
+} // namespace
+
+bool open(QFile &file, const QString &path, QString *problem)
+{
+    return openRegular(file, path, problem, MaxFileSize);
+}
+
+bool openHeader(QFile &file, const QString &path)
+{
+    return openRegular(file, path, nullptr, -1);
 }
 
 } // namespace StackFile

@@ -14,8 +14,15 @@ QString readLine(QIODevice &in)
     QByteArray bytes = in.readLine(LocalJobsFile::maxLineBytes + 1);
     if (bytes.isEmpty())
         return QString();
-    if (bytes.endsWith('\n'))
+    if (bytes.endsWith('\n')) {
         bytes.chop(1);
+    } else if (bytes.size() == LocalJobsFile::maxLineBytes) {
+        // A line that fills a read leaves its line feed to the next one, where
+        // it would make an empty line naming no stack; it is taken here.
+        char next = 0;
+        if (in.peek(&next, 1) == 1 && next == '\n')
+            in.skip(1);
+    }
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
@@ -63,13 +70,18 @@ QList<LocalJob> LocalJobsFile::keepListed(const QList<LocalJob> &jobs, const QSt
     return kept;
 }
 
+QString LocalJobsFile::storedJobName(const QString &name)
+{
+    return name.left(longestJobName);
+}
+
 QByteArray LocalJobsFile::format(const QList<LocalJob> &jobs)
 {
     QByteArray bytes;
     for (const LocalJob &job : jobs) {
         // A longer job line would be read in pieces, and a piece that begins
         // with ";" would end the file for the reader.
-        bytes += '*' + job.name.toLatin1().left(longestJobName) + '\n';
+        bytes += '*' + storedJobName(job.name).toLatin1() + '\n';
         for (const QString &stack : job.stacks)
             bytes += stack.toLatin1() + '\n';
     }

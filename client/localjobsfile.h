@@ -41,9 +41,16 @@ QList<LocalJob> read(QIODevice &in);
 // drops the jobs left without a stack.
 QList<LocalJob> keepListed(const QList<LocalJob> &jobs, const QStringList &fileNames);
 
-// The longest job name a job line holds: "*", the name and the line feed are
-// read in one piece.
-constexpr int longestJobName = maxLineBytes - 2;
+// The longest text of a line that one read takes whole; its line feed, left
+// to the next read, is taken with it.
+constexpr int longestLineText = maxLineBytes;
+
+// The longest job name a job line holds whole: "*" and the name in one read.
+constexpr int longestJobName = longestLineText - 1;
+
+// The job name as a job line holds it: cut to longestJobName characters. A
+// list item named so matches the job read back from the file.
+QString storedJobName(const QString &name);
 
 // The bytes the writer stores for jobs, in the order given; a longer job name
 // is cut to longestJobName. Stack names are written as they are, so only

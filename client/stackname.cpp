@@ -2,12 +2,15 @@
 
 #include "localjobsfile.h"
 
+bool StackName::isSafeFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar::Null);
+}
+
 bool StackName::isValid(const QString &name)
 {
-    // The line feed that ends the name's line counts towards one read.
-    constexpr int longest = LocalJobsFile::maxLineBytes - 1;
-    return !name.isEmpty() && name.size() <= longest && name != QLatin1String(".")
-        && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QChar::Null) && !name.contains(QLatin1Char('\n'))
-        && !name.startsWith(QLatin1Char('*')) && !name.startsWith(QLatin1Char(';'));
+    return isSafeFileName(name) && name.size() <= LocalJobsFile::longestLineText
+        && !name.contains(QLatin1Char('\n')) && !name.startsWith(QLatin1Char('*'))
+        && !name.startsWith(QLatin1Char(';'));
 }

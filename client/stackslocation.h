@@ -14,8 +14,8 @@ QString filePath();
 
 // The first line of the file (at most maxBytes bytes), exactly as stored; a
 // line break, if someone wrote one, stays part of it. Null when the file does
-// not open (empty then, as for an empty file).
-QString read(const QString &path);
+// not open; problem (if given) then says why, as a sentence part naming the file.
+QString read(const QString &path, QString *problem = nullptr);
 
 // Replaces the file's whole content with location; false when nothing was stored.
 bool write(const QString &path, const QString &location);

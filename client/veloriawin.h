@@ -34,6 +34,11 @@ public:
     int avgStackBytes = 0;
     QVector<QString> downloadQueue;
     QDir stacksDir;
+    // Why the stacks folder cannot be used; empty while it can.
+    QString stacksFolderProblem;
+    // Whether the local list holds what the local jobs file held (and what
+    // was added to both since): only such a list may replace the file.
+    bool localListFromJobsFile = false;
     ImageWindow *imageWindow = nullptr;
     QVector<MyHTTP *> connections;
     StackInfo stackInfo;
@@ -111,6 +116,9 @@ protected:
 
 private:
     void init();
+    // Ends a download run: the queue emptied, the counters and bars reset,
+    // status in the status line.
+    void endRun(const QString &status);
     void destroy();
     void setUpLists();
     void connectForm();

@@ -3,13 +3,16 @@
 #include "veloriawin.h"
 
 #include "downloadprogress.h"
+#include "localjobsfile.h"
 #include "locallist.h"
 #include "myhttp.h"
+#include "plainlabel.h"
 #include "progresssteps.h"
 #include "replytext.h"
 #include "serverrequests.h"
 #include "stackdownload.h"
 #include "stackname.h"
+#include "stacksfolder.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -55,8 +58,7 @@ void warnRefused(const QString &name)
 // Stack lines come from the server; no markup of theirs is rendered.
 void showStatus(VeloriaWin &w, const QString &text)
 {
-    w.statusLabel->setTextFormat(Qt::PlainText);
-    w.statusLabel->setText(text);
+    setPlainText(w.statusLabel, text);
 }
 
 // The job item named job, searched from the current item on and wrapping
@@ -102,8 +104,19 @@ bool VeloriaWin::existsLocally(QString stackLine)
 
 void VeloriaWin::handleStackDownload()
 {
+    // The folder may have been mended since, or the list may still lack the
+    // local jobs file's jobs: the rebuild tries both again.
+    if (!stacksFolderProblem.isEmpty() || !localListFromJobsFile)
+        refreshClientStackList();
+    if (!stacksFolderProblem.isEmpty()) {
+        showStatus(*this, StacksFolder::unavailableText(stacksFolderProblem));
+        return;
+    }
     QTreeWidgetItem *jobRow = joblistView->currentItem();
-    const QString job = jobRow ? jobRow->text(0).simplified() : QString();
+    // Named as the local jobs file keeps it, so that every stack of a long
+    // job name lands under one job item.
+    const QString job
+        = jobRow ? LocalJobsFile::storedJobName(jobRow->text(0).simplified()) : QString();
     int count = 0;
     for (int j = 0; j < serverstackBox->count(); ++j) {
         const QListWidgetItem *row = serverstackBox->item(j);
@@ -200,11 +213,29 @@ void VeloriaWin::stackPathReply(int i)
     channel->get();
 }
 
+void VeloriaWin::endRun(const QString &status)
+{
+    downloadQueue = QVector<QString>();
+    showStatus(*this, status);
+    setTotalSteps(jobProgress, 0);
+    setTotalSteps(stackProgress, 0);
+    lastDoneCount = 0;
+    avgStackBytes = 0;
+    doneCount = 0;
+}
+
 void VeloriaWin::downloadReply(int i)
 {
     QPointer<MyHTTP> channel = connections.value(i);
     if (!channel || downloadQueue.isEmpty())
         return;
+    if (!stacksFolderProblem.isEmpty()) {
+        // Lost with the folder since the run began: no other folder takes the stacks.
+        channel->releaseBuffer();
+        updateDloadStatus(0);
+        endRun(StacksFolder::unavailableText(stacksFolderProblem));
+        return;
+    }
     const QString name = downloadQueue.last();
     const StackDownload::StoreResult stored
         = StackDownload::store(stacksDir, name, channel->data(), channel->length());
@@ -223,13 +254,7 @@ void VeloriaWin::downloadReply(int i)
     ++doneCount;
     updateDloadStatus(int(downloadQueue.size()));
     if (downloadQueue.isEmpty()) {
-        downloadQueue = QVector<QString>();
-        showStatus(*this, tr("Job done."));
-        setTotalSteps(jobProgress, 0);
-        setTotalSteps(stackProgress, 0);
-        lastDoneCount = 0;
-        avgStackBytes = 0;
-        doneCount = 0;
+        endRun(tr("Job done."));
         return;
     }
     showStatus(*this, tr("Downloading Stack: ") + downloadQueue.last());

@@ -2,6 +2,8 @@
 
 #include "localjobsfile.h"
 #include "locallist.h"
+#include "plainlabel.h"
+#include "stacksfolder.h"
 #include "stackslocation.h"
 #include "veloriawin.h"
 
@@ -26,24 +28,17 @@ QString askForFolder(QWidget *parent, const QString &caption)
     return dialog.selectedFiles().constFirst();
 }
 
-// Enters path, creating it (one level) when it cannot be entered; dir stays
-// where it was when neither works.
-void enterOrCreate(QDir &dir, const QString &path)
+// Points the window's stacksDir at the stacks folder under location, or
+// tells the user why it cannot be used; a location file that did not read
+// (readProblem) leaves no folder to try. True when the folder can be used.
+bool useStacksFolder(VeloriaWin &w, const QString &location, const QString &readProblem)
 {
-    if (path.isEmpty() || dir.cd(path))
-        return;
-    if (dir.mkdir(path))
-        dir.cd(path);
-}
-
-// Points dir at the stacks folder under location, with the listing settings
-// every listing of the stacks folder uses.
-void enterStacksFolder(QDir &dir, const QString &location)
-{
-    enterOrCreate(dir, location);
-    enterOrCreate(dir, dir.absolutePath() + QStringLiteral("/stacks/"));
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    dir.setSorting(QDir::Name);
+    w.stacksFolderProblem
+        = readProblem.isEmpty() ? StacksFolder::enter(w.stacksDir, location) : readProblem;
+    if (w.stacksFolderProblem.isEmpty())
+        return true;
+    setPlainText(w.statusLabel, StacksFolder::unavailableText(w.stacksFolderProblem));
+    return false;
 }
 
 } // namespace
@@ -52,22 +47,25 @@ void VeloriaWin::refreshClientStackList()
 {
     const QString prefsPath = StacksLocation::filePath();
     QString location;
+    QString readProblem;
     if (!QFile::exists(prefsPath)) {
         location = askForFolder(this, tr("Select a location for the stacks directory:"));
         if (location.isNull()) {
             location = QDir::homePath();
-            statusLabel->setTextFormat(Qt::PlainText);
-            statusLabel->setText(tr("Setting directory to default: ") + location);
+            setPlainText(statusLabel, tr("Setting directory to default: ") + location);
         }
         StacksLocation::write(prefsPath, location);
     } else {
-        location = StacksLocation::read(prefsPath);
+        location = StacksLocation::read(prefsPath, &readProblem);
     }
-    enterStacksFolder(stacksDir, location);
+    // Rebuilt against a folder that cannot be listed, the list would lose
+    // every stack, and the next download would store that in the jobs file.
+    if (!useStacksFolder(*this, location, readProblem))
+        return;
 
     const QString jobsPath = LocalJobsFile::filePath();
     if (!QFile::exists(jobsPath)) {
-        QFile(jobsPath).open(QIODevice::WriteOnly);
+        localListFromJobsFile = QFile(jobsPath).open(QIODevice::WriteOnly);
         return;
     }
     QFile jobsFile(jobsPath);
@@ -78,12 +76,14 @@ void VeloriaWin::refreshClientStackList()
     // QDir keeps its last listing; the folder has changed since (downloads).
     stacksDir.refresh();
     LocalList::rebuild(clientstackListView, LocalJobsFile::keepListed(jobs, stacksDir.entryList()));
+    localListFromJobsFile = true;
 }
 
 void VeloriaWin::writeJobsFile()
 {
     const QString jobsPath = LocalJobsFile::filePath();
-    if (!QFile::exists(jobsPath))
+    // A list the file was never read into lacks the file's jobs.
+    if (!localListFromJobsFile || !QFile::exists(jobsPath))
         return;
     LocalJobsFile::write(jobsPath, LocalList::jobs(clientstackListView));
 }
@@ -93,9 +93,10 @@ void VeloriaWin::handleFolderButton()
     statusLabel->setText(tr("Select a location to save the image stacks."));
     const QString prefsPath = StacksLocation::filePath();
     QString location = askForFolder(this, QString());
+    QString readProblem;
     if (!location.isNull())
         StacksLocation::write(prefsPath, location);
     else
-        location = StacksLocation::read(prefsPath);
-    enterStacksFolder(stacksDir, location);
+        location = StacksLocation::read(prefsPath, &readProblem);
+    useStacksFolder(*this, location, readProblem);
 }

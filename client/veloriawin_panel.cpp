@@ -3,6 +3,7 @@
 #include "imagewindow.h"
 #include "locallist.h"
 #include "panelformat.h"
+#include "plainlabel.h"
 #include "stackfile.h"
 #include "stackname.h"
 #include "veloriastack.h"
@@ -12,13 +13,6 @@
 #include <QFile>
 
 namespace {
-
-// Slide, camera and optics names come from stack files: never rich text.
-void setPlainText(QLabel *label, const QString &text)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-}
 
 // Both counting-box fields from the newest window's box side.
 void showBoxSide(VeloriaWin &win)
@@ -53,10 +47,13 @@ void VeloriaWin::setSomeInfoFromStack()
         return;
     const QString name = item->text(0);
     QFile file;
-    // Job names come from the local jobs file, which anyone may have edited.
-    if (StackName::isValid(name) && StackFile::open(file, stackFilePath(stacksDir, name))) {
+    // Names come from the local jobs file, which anyone may have edited; only
+    // the first block is read, so a file of any size shows its header.
+    if (StackName::isSafeFileName(name)
+        && StackFile::openHeader(file, stackFilePath(stacksDir, name))) {
         const QByteArray header = file.read(StackFile::HeaderBlockSize);
-        stackInfo.fileSize = int(file.size());
+        // The record's size is an int: a larger file counts as the largest.
+        stackInfo.fileSize = int(qMin(file.size(), StackFile::MaxFileSize));
         StackFile::scanHeader(header.constData(), header.size(), stackInfo);
         file.close();
     }
@@ -79,7 +76,7 @@ void VeloriaWin::setInfoFromStack(StackInfo si)
 void VeloriaWin::handleCountButton()
 {
     const QTreeWidgetItem *item = LocalList::selectedItem(clientstackListView);
-    if (!item || item->childCount() > 0 || !StackName::isValid(item->text(0))) {
+    if (!item || item->childCount() > 0 || !StackName::isSafeFileName(item->text(0))) {
         statusLabel->setText(tr("Cannot analyze... there is no stack selected."));
         return;
     }

@@ -182,10 +182,14 @@ private slots:
                 DialogSequence::press(QStringLiteral("OK")) });
         }
         QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen.at(1).caption, QStringLiteral("Stack saved"));
+        // No image fits either, and none is left cut short under its name.
+        QCOMPARE(seen.at(1).caption, QStringLiteral("Stack not saved"));
+        QVERIFY(seen.at(1).text.contains(QStringLiteral(". Not saved: 1.jpg, 2.jpg, ")));
+        QCOMPARE(QDir(location + QStringLiteral("/jpgs/R1234 100 200")).entryList(QDir::Files),
+            QStringList());
         QVERIFY(!QFile::exists(JpgPrefs::prefsPath()));
         QCOMPARE(QDir(homePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        // The images the full disk cut short would count as a saved stack.
+        // A folder of images cut short would count as a saved stack.
         QVERIFY(QDir(location + QStringLiteral("/jpgs")).removeRecursively());
 
         seen = saveStack(
@@ -195,6 +199,63 @@ private slots:
             QStringLiteral("Select a location for the directory of the stack you will save:"));
         QCOMPARE(seen.at(1).text, savedMessage(location + QStringLiteral("/jpgs/R1234 100 200")));
         QCOMPARE(readPrefs(), location);
+    }
+
+    void imagesNotSavedAreNamed_data()
+    {
+        QTest::addColumn<QList<int>>("undecodable");
+        QTest::addColumn<bool>("folderBlocked");
+        QTest::addColumn<QString>("notSaved");
+
+        QTest::newRow("first image undecodable") << QList<int> { 0 } << false << "1.jpg";
+        // A later image that does not decode repeats the one before it.
+        QTest::newRow("first two undecodable") << QList<int> { 0, 1 } << false << "1.jpg, 2.jpg";
+        QTest::newRow("a file where the stack folder goes")
+            << QList<int> {} << true
+            << "1.jpg, 2.jpg, 3.jpg, 4.jpg, 5.jpg, 6.jpg, 7.jpg, 8.jpg, 9.jpg, 10.jpg and 30 more";
+    }
+
+    // An image that did not decode has nothing to write; the message says
+    // which files are missing instead of claiming all of them.
+    void imagesNotSavedAreNamed()
+    {
+        QFETCH(QList<int>, undecodable);
+        QFETCH(bool, folderBlocked);
+        QFETCH(QString, notSaved);
+
+        StackFileContents contents = makeTestStack(40, false);
+        for (int i : undecodable)
+            contents.jpegs[i] = "not a JPEG image";
+        window = openWindow(folder.write(contents, "partly broken"), "R1234 100 200");
+        QVERIFY(loadStack(window.get()));
+        for (int i : undecodable)
+            QVERIFY(window->veloriaStack->images.at(i).isNull());
+        writePrefs(homePath());
+        const QString jpgs = homePath() + QStringLiteral("/jpgs");
+        const QString saved = jpgs + QStringLiteral("/R1234 100 200");
+        if (folderBlocked) {
+            QVERIFY(QDir().mkpath(jpgs));
+            QFile blocker(saved);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        const QList<SeenDialog> seen = saveStack({ DialogSequence::press(QStringLiteral("OK")) });
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.at(0).caption, QStringLiteral("Stack not saved"));
+        QCOMPARE(seen.at(0).text,
+            QStringLiteral("Not all JPEG files have been saved in the directory ") + saved
+                + QStringLiteral(". Not saved: ") + notSaved
+                + QStringLiteral(".\nNote that all stacks save in the folder \"jpgs\"."));
+        QCOMPARE(seen.at(0).buttons, QStringList({ "OK" }));
+        if (folderBlocked) {
+            QCOMPARE(QDir(jpgs).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                QStringList { "R1234 100 200" });
+            return;
+        }
+        const QStringList files = QDir(saved).entryList(QDir::Files);
+        QCOMPARE(files.size(), 40 - undecodable.size());
+        for (int i : undecodable)
+            QVERIFY(!files.contains(JpgPrefs::imageFileName(i)));
     }
 
     void aLineEndInThePrefsFileIsPartOfTheLocation()

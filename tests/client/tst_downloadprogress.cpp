@@ -237,7 +237,7 @@ void TestDownloadProgress::storeKeepsTheFileInTheStacksFolder_data()
     QTest::newRow("semicolon and star inside")
         << "R1;2*3 4" << R::Stored << QStringList { "stacks/R1;2*3 4" };
     QTest::newRow("line feed") << "R1\n;2 3" << R::Refused << QStringList();
-    const QString line(98, QLatin1Char('r'));
+    const QString line(99, QLatin1Char('r'));
     QTest::newRow("as long as a line of the local jobs file")
         << line << R::Stored << QStringList { "stacks/" + line };
     QTest::newRow("longer than a line of the local jobs file")

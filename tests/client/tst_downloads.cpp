@@ -3,6 +3,8 @@
 // in the stacks folder, the local list and the local jobs file, both progress
 // bars, cancelling and failed requests.
 
+#include "hostilefiles.h"
+#include "imagewindow.h"
 #include "mainwindowtest.h"
 #include "myhttp.h"
 #include "privatemariadb.h"
@@ -11,6 +13,7 @@
 #include "standinservice.h"
 #include "testfiles.h"
 #include "testhome.h"
+#include "veloriastack.h"
 #include "veloriawin.h"
 
 #include <QDir>
@@ -23,7 +26,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +137,14 @@ public:
         VeloriaWin::updateDloadStatus(numStacks);
         remaining << downloadStatus->text();
     }
+    // Runs before each rebuild of the local list after the window is built.
+    std::function<void()> beforeRefresh;
+    void refreshClientStackList() override
+    {
+        if (beforeRefresh)
+            beforeRefresh();
+        VeloriaWin::refreshClientStackList();
+    }
 
     // The reports split where the channel's task changes: one list per transfer.
     QList<QList<Bars>> barsByTransfer() const
@@ -174,6 +189,11 @@ private slots:
     void stackLineTheLocalJobsFileCannotHoldIsRefused();
     void stackLocationOffTheWebFails_data();
     void stackLocationOffTheWebFails();
+    void namesAtTheLineLimitReadBack_data();
+    void namesAtTheLineLimitReadBack();
+    void unusableStacksFolderLosesNoJob_data();
+    void unusableStacksFolderLosesNoJob();
+    void stacksFolderLostDuringARunEndsIt();
 
 private:
     QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
@@ -185,9 +205,14 @@ private:
     // The window once its start-up requests are over, the local jobs file
     // and the stack files given placed before it starts.
     bool start(const QByteArray &localJobs = QByteArray(), const QStringList &stackFiles = {});
+    // The window on the files as they are, once its start-up requests are over.
+    bool startWindow();
+    // Picks job in the job list and waits for its stackCount stacks from the server.
+    void pickServerJob(const QString &job, int stackCount);
     void select(const QList<int> &rows);
 
     QTemporaryDir m_home;
+    QString m_startFolder = QDir::currentPath();
     StandinService m_service;
     std::unique_ptr<DownloadWin> m_win;
 };
@@ -216,6 +241,9 @@ void TestDownloads::init()
 void TestDownloads::cleanup()
 {
     m_win.reset();
+    // A test may have moved both.
+    TestHome::useHome(m_home.path());
+    QVERIFY(QDir::setCurrent(m_startFolder));
 }
 
 bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackFiles)
@@ -226,6 +254,11 @@ bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackF
         if (!TestFiles::writeFile(stacksFolder() + QLatin1Char('/') + name, "here before"))
             return false;
     }
+    return startWindow();
+}
+
+bool TestDownloads::startWindow()
+{
     m_win = std::make_unique<DownloadWin>();
     // The version request of the start-up has succeeded, so counts are shown.
     if (!QTest::qWaitFor(
@@ -242,6 +275,19 @@ bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackF
     auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral(" J1  case ") });
     m_win->joblistView->setCurrentItem(job);
     return true;
+}
+
+void TestDownloads::pickServerJob(const QString &job, int stackCount)
+{
+    // The user picks the job; the server lists the stacks.
+    m_win->serverstackBox->clear();
+    auto *item = new QTreeWidgetItem(m_win->joblistView, { job });
+    QTest::mouseClick(m_win->joblistView->viewport(), Qt::LeftButton, {},
+        MainWindowTest::centreOf(m_win->joblistView, m_win->joblistView->indexFromItem(item)));
+    QTRY_COMPARE(m_win->serverstackBox->count(), stackCount);
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
+    m_service.clearLog();
+    m_win->remaining.clear();
 }
 
 void TestDownloads::select(const QList<int> &rows)
@@ -661,16 +707,8 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
         QStringLiteral("jobs/JH/stacks.txt"), (line + "\n" + serverRows.at(0) + "\n").toLatin1()));
     QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
     QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
-    // The user picks the job; the server lists the stacks.
-    m_win->serverstackBox->clear();
-    auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral("JH") });
-    QTest::mouseClick(m_win->joblistView->viewport(), Qt::LeftButton, {},
-        MainWindowTest::centreOf(m_win->joblistView, m_win->joblistView->indexFromItem(job)));
-    QTRY_COMPARE(m_win->serverstackBox->count(), 2);
-    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
+    pickServerJob(QStringLiteral("JH"), 2);
     QCOMPARE(m_win->serverstackBox->item(0)->text(), line);
-    m_service.clearLog();
-    m_win->remaining.clear();
     select({ 0, 1 });
     QTest::ignoreMessage(QtWarningMsg,
         qPrintable(
@@ -742,6 +780,257 @@ void TestDownloads::stackLocationOffTheWebFails()
             QStringList { QStringLiteral(
                 "Stack not fetched, its location is no http or https URL: \"R7 1000 2000\"") });
     }
+}
+
+void TestDownloads::namesAtTheLineLimitReadBack_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("98 characters") << 98 << true;
+    QTest::newRow("99 characters: a whole read") << 99 << true;
+    QTest::newRow("100 characters: more than a read") << 100 << false;
+}
+
+// A stack name and a job name of the given length go into the local jobs file
+// with a download and come back at the next start: the stack whole or not at
+// all, the job cut to what one job line holds; the stack then shows its header
+// and opens in "Analyze".
+void TestDownloads::namesAtTheLineLimitReadBack()
+{
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+
+    const QString stack = QStringLiteral("R7 1000 ") + QString(length - 8, QLatin1Char('x'));
+    const QString job(length, QLatin1Char('J'));
+    QVERIFY(m_service.put(QStringLiteral("stacks/") + stack, served(serverRows.at(1))));
+    QVERIFY(m_service.put(QStringLiteral("jobs/") + job + QStringLiteral("/stacks.txt"),
+        (serverRows.at(0) + "\n" + stack + "\n").toLatin1()));
+    QVERIFY(
+        m_service.put(QStringLiteral("jobs/") + job + QStringLiteral("/scope.txt"), "olympus\n"));
+    QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
+    pickServerJob(job, 2);
+    select({ 0, 1 });
+    if (!stored) {
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(QStringLiteral("Stack refused, its name is no file name in the stacks "
+                                      "folder: \"")
+                + stack + QStringLiteral("\"")));
+    }
+    m_win->dloadselectedButton->click();
+    WAIT_FOR_RUN_END();
+
+    const QString jobKept = job.left(98);
+    QStringList shown { jobKept, QStringLiteral("  ") + serverRows.at(0) };
+    if (stored)
+        shown << QStringLiteral("  ") + stack;
+    shown << QStringLiteral("K later") << QStringLiteral("  R1 1 1");
+    QByteArray jobsFile = "*" + jobKept.toLatin1() + "\n" + serverRows.at(0).toLatin1() + "\n";
+    if (stored)
+        jobsFile += stack.toLatin1() + "\n";
+    jobsFile += "*K later\nR1 1 1\n;";
+    QCOMPARE(TestFiles::readFile(localJobsPath()), jobsFile);
+    QCOMPARE(QFile::exists(stacksFolder() + QLatin1Char('/') + stack), stored);
+
+    m_win.reset();
+    DownloadWin again;
+    QCOMPARE(MainWindowTest::localListLines(again), shown);
+    if (!stored)
+        return;
+    const QList<QTreeWidgetItem *> items
+        = again.clientstackListView->findItems(stack, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(items.size(), 1);
+    again.clientstackListView->setCurrentItem(items.first());
+    QCOMPARE(again.slideLabel->text(), QStringLiteral("R7"));
+    QCOMPARE(again.stackInfo.fileSize, int(served(serverRows.at(1)).size()));
+    QTest::mouseClick(again.countButton, Qt::LeftButton);
+    QCOMPARE(again.imageWindow->veloriaStack->tempFile, stacksFolder() + QLatin1Char('/') + stack);
+    QCOMPARE(again.imageWindow->stackBuffer, served(serverRows.at(1)));
+}
+
+namespace {
+
+const QByteArray earlyJobs("*EARLY1\nE1 1 1\nE1 2 2\n*EARLY2\nE2 1 1\n;");
+
+// Every entry under root, folders and hidden ones included.
+QStringList entriesUnder(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(root).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// Whether this thread reaches the file at path; stat() itself, as a failure
+// to reach it must not be taken for a missing file.
+bool reachable(const QString &path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// Puts the fault in place in home (or mends it) and checks that it stops this
+// thread as it stops the program.
+bool setFault(const QString &home, const QString &fault, bool mend)
+{
+    const QString prefs = home + QStringLiteral("/.veloriaprefs");
+    const QString stacks = home + QStringLiteral("/location/stacks");
+    const auto mode = [](const QString &path, QFile::Permissions permissions) {
+        return QFile::setPermissions(path, permissions);
+    };
+    const QFile::Permissions folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (fault == QLatin1String("prefs 000"))
+        return mend ? mode(prefs, QFile::ReadOwner | QFile::WriteOwner)
+                    : mode(prefs, {}) && !QFile(prefs).open(QIODevice::ReadOnly);
+    if (fault == QLatin1String("location gone")) {
+        const QString location = home + QStringLiteral("/location");
+        const QString away = home + QStringLiteral("/unplugged");
+        return mend ? QDir().rename(away, location) : QDir().rename(location, away);
+    }
+    if (fault == QLatin1String("stacks 000"))
+        return mend ? mode(stacks, folder)
+                    : mode(stacks, {}) && !reachable(stacks + QStringLiteral("/E1 1 1"));
+    if (fault == QLatin1String("stacks 300"))
+        return mend ? mode(stacks, folder)
+                    : mode(stacks, QFile::WriteOwner | QFile::ExeOwner)
+                && QDir(stacks).entryList(QDir::Files).isEmpty()
+                && reachable(stacks + QStringLiteral("/E1 1 1"));
+    if (fault == QLatin1String("stacks file")) {
+        const QString away = home + QStringLiteral("/location/stacks-away");
+        return mend ? QFile::remove(stacks) && QDir().rename(away, stacks)
+                    : QDir().rename(stacks, away) && TestFiles::writeFile(stacks, "not a folder");
+    }
+    return false;
+}
+
+} // namespace
+
+void TestDownloads::unusableStacksFolderLosesNoJob_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("problem"); // {home}: the home folder
+
+    QTest::newRow("location file unreadable")
+        << "prefs 000"
+        << "the location file {home}/.veloriaprefs cannot be read (Permission denied)";
+    QTest::newRow("location folder gone")
+        << "location gone"
+        << "the stacks location {home}/location cannot be entered (No such file or directory)";
+    QTest::newRow("stacks folder not enterable")
+        << "stacks 000"
+        << "the stacks folder {home}/location/stacks cannot be entered (Permission denied)";
+    QTest::newRow("stacks folder not listable")
+        << "stacks 300"
+        << "the stacks folder {home}/location/stacks cannot be listed (Permission denied)";
+    QTest::newRow("stacks folder is a file")
+        << "stacks file"
+        << "the stacks folder {home}/location/stacks cannot be entered (Not a directory)";
+}
+
+// The user starts, picks a job and presses "Download All" while the stacks
+// folder cannot be used: the user reads where and why, no stack is fetched or
+// stored anywhere, and the local jobs file keeps every job. Once the folder is
+// mended, the next press downloads into it and the earlier jobs stay.
+void TestDownloads::unusableStacksFolderLosesNoJob()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, problem);
+
+    QVERIFY(m_service.put(QStringLiteral("jobs/JH/stacks.txt"),
+        (serverRows.at(0) + "\n" + serverRows.at(1) + "\n").toLatin1()));
+    QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
+    const QByteArray firstServed = served(serverRows.at(0));
+    // The settings of the run stay under the test's home: nobody reads them too.
+    QVERIFY(QFile::setPermissions(m_home.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::ExeOther));
+    // A working folder anyone could write into, which must stay empty.
+    QTemporaryDir work;
+    QVERIFY(QFile::setPermissions(work.path(), QFile::Permissions(0x7777)));
+    QVERIFY(QDir::setCurrent(work.path()));
+
+    std::unique_ptr<QTemporaryDir> home;
+    // Root would pass every permission bit; the program's thread works as nobody.
+    FileAccessAsNobody asNobody;
+    QVERIFY(asNobody.active());
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    const QString h = home->path();
+    problem.replace(QStringLiteral("{home}"), h);
+    QVERIFY(TestHome::storeLocation(h, h + QStringLiteral("/location")));
+    QVERIFY(QDir(h).mkpath(QStringLiteral("location/stacks")));
+    for (const QString &stack : { "E1 1 1", "E1 2 2", "E2 1 1" })
+        QVERIFY(TestFiles::writeFile(h + QStringLiteral("/location/stacks/") + stack, "early"));
+    QVERIFY(TestFiles::writeFile(h + QStringLiteral("/.localjobs"), earlyJobs));
+    TestHome::useHome(h);
+    QVERIFY(setFault(h, fault, false));
+    const QStringList before = entriesUnder(h);
+
+    const QString unavailable = QStringLiteral("Local stacks unavailable: ") + problem
+        + QStringLiteral(". No stack is stored until it can be used.");
+    QVERIFY(startWindow());
+    QCOMPARE(m_win->statusLabel->text(), unavailable);
+    QVERIFY(m_win->clientstackListView->topLevelItemCount() == 0);
+    pickServerJob(QStringLiteral("JH"), 2);
+    m_win->dloadallButton->click();
+
+    QCOMPARE(m_win->statusLabel->text(), unavailable);
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    QCOMPARE(MainWindowTest::scriptTargets(m_service), QStringList());
+    QCOMPARE(TestFiles::readFile(h + QStringLiteral("/.localjobs")), earlyJobs);
+    QCOMPARE(entriesUnder(h), before);
+    QCOMPARE(entriesUnder(work.path()), QStringList());
+
+    QVERIFY(setFault(h, fault, true));
+    m_win->dloadallButton->click();
+    WAIT_FOR_RUN_END();
+    QCOMPARE(TestFiles::readFile(h + QStringLiteral("/.localjobs")),
+        QByteArray("*EARLY1\nE1 1 1\nE1 2 2\n*EARLY2\nE2 1 1\n*JH\n") + serverRows.at(0).toLatin1()
+            + "\n" + serverRows.at(1).toLatin1() + "\n;");
+    QCOMPARE(TestFiles::readFile(h + QStringLiteral("/location/stacks/") + serverRows.at(0)),
+        firstServed);
+    QCOMPARE(entriesUnder(work.path()), QStringList());
+    m_win.reset();
+}
+
+// The folder goes while a run is on (a disk pulled out): the stack that
+// arrives next is stored nowhere, the run ends with the reason, and the local
+// jobs file keeps what was stored before.
+void TestDownloads::stacksFolderLostDuringARunEndsIt()
+{
+    QVERIFY(start("*J0\nR1 1 1\n;", { "R1 1 1" }));
+    const QString away = stacksFolder() + QStringLiteral("-away");
+    bool pulled = false;
+    m_win->beforeRefresh = [&] {
+        if (!std::exchange(pulled, true))
+            QVERIFY(QDir().rename(stacksFolder(), away)
+                && TestFiles::writeFile(stacksFolder(), "not a folder"));
+    };
+    select({ 0, 1 });
+    m_win->dloadselectedButton->click();
+
+    const QString unavailable = QStringLiteral("Local stacks unavailable: the stacks folder ")
+        + stacksFolder()
+        + QStringLiteral(" cannot be entered (Not a directory). No stack is stored until it can "
+                         "be used.");
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), unavailable, 30000);
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(m_win->doneCount, 0);
+    QVERIFY(idle(m_win->jobProgress));
+    QVERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(1))));
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    QCOMPARE(filesUnder(away), QStringList({ "R1 1 1", serverRows.at(0) }));
+    QCOMPARE(filesUnder(m_home.path()).filter(serverRows.at(1)), QStringList());
+    QCOMPARE(
+        TestFiles::readFile(localJobsPath()), QByteArray("*J0\nR1 1 1\n*J1 case\nR7 1000 2000\n;"));
+
+    QVERIFY(QFile::remove(stacksFolder()));
+    QVERIFY(QDir().rename(away, stacksFolder()));
 }
 
 QTEST_MAIN(TestDownloads)

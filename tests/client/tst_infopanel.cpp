@@ -50,7 +50,7 @@ private slots:
     void selectionWithoutReadableStackKeepsThePanel();
     void nonRegularFilesAreNeverWaitedFor_data();
     void nonRegularFilesAreNeverWaitedFor();
-    void tooLargeStackIsRefusedUnread();
+    void tooLargeStackShowsItsHeaderButIsNotAnalyzed();
     void windowRecordFillsThePanel();
     void analyzeOpensTheSelectedStack();
     void analyzeWithoutStackShowsWhy_data();
@@ -311,16 +311,22 @@ void TestInfoPanel::nonRegularFilesAreNeverWaitedFor()
     }
 }
 
-void TestInfoPanel::tooLargeStackIsRefusedUnread()
+// The header read takes the first block of a file of any size; only the
+// analysis window, which reads the whole file, refuses one beyond its offsets.
+void TestInfoPanel::tooLargeStackShowsItsHeaderButIsNotAnalyzed()
 {
-    StackFileContents first = stackWith(0.35f);
-    first.slideName = "FIRST";
-    QVERIFY(writeStackFileTo(stackPath("first"), first));
-    // Sparse: its size is beyond the reader's, its disk use nothing.
-    QVERIFY(makeSparseFile(stackPath("big"), qint64(INT_MAX) + 1));
-    auto win = start("*Job\nbig\nfirst\n;");
+    StackFileContents big = stackWith(0.35f);
+    big.slideName = "BIG";
+    QVERIFY(writeStackFileTo(stackPath("big"), big));
+    // Sparse after its header: its size beyond the reader's, its disk use nothing.
+    QVERIFY(QFile::resize(stackPath("big"), qint64(INT_MAX) + 1));
+    auto win = start("*Job\nbig\n;");
     QVERIFY(win);
-    select(*win, "first");
+    select(*win, "big");
+    QCOMPARE(win->slideLabel->text(), QStringLiteral("BIG"));
+    QCOMPARE(win->prxLabel->text(), QStringLiteral("0.35000 µm / px"));
+    // The record's size is an int; the file counts as the largest.
+    QCOMPARE(win->stackInfo.fileSize, INT_MAX);
     ReadWatch reads(stackPath("big"));
     QVERIFY(reads.watching());
 
@@ -331,9 +337,8 @@ void TestInfoPanel::tooLargeStackIsRefusedUnread()
     QCOMPARE(answer->seen().text,
         QStringLiteral("The stack file ") + stackPath("big")
             + QStringLiteral(" cannot be read: the file is too large for a stack file."));
-    QVERIFY2(!reads.wasRead(), "the header read or the window read the file");
-    QCOMPARE(win->slideLabel->text(), QStringLiteral("FIRST"));
-    QCOMPARE(win->stackInfo.fileSize, int(QFileInfo(stackPath("first")).size()));
+    QVERIFY2(!reads.wasRead(), "the analysis window read the file");
+    QCOMPARE(win->slideLabel->text(), QStringLiteral("BIG"));
     QVERIFY(win->imageWindow->stackBuffer.isEmpty());
     QVERIFY(!win->imageWindow->stackFile.isOpen());
 }

@@ -76,8 +76,13 @@ void TestLocalJobsFile::read_data()
     QTest::newRow("first line not a job line") << QByteArray("x\n*A\ny\n;") << QList<LocalJob> {};
     QTest::newRow("98 bytes and the line feed: one read") << QByteArray(
         "*A\n" + a98 + "\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a98) } } };
-    QTest::newRow("99 bytes and the line feed: the line feed alone follows") << QByteArray(
-        "*A\n" + a99 + "\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a99), "" } } };
+    // The line feed comes alone in the next read and is taken with its line.
+    QTest::newRow("99 bytes and the line feed: the line whole") << QByteArray(
+        "*A\n" + a99 + "\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a99) } } };
+    QTest::newRow("99 bytes, the line feed, then an empty line") << QByteArray(
+        "*A\n" + a99 + "\n\n;") << QList<LocalJob> { { "A", { QString::fromLatin1(a99), "" } } };
+    QTest::newRow("a job line of 99 bytes and the line feed") << QByteArray(
+        "*" + a98 + "\nx\n;") << QList<LocalJob> { { QString::fromLatin1(a98), { "x" } } };
     QTest::newRow("a long stack line comes in pieces")
         << QByteArray("*A\n" + a99 + "tail\n;")
         << QList<LocalJob> { { "A", { QString::fromLatin1(a99), "tail" } } };
@@ -167,11 +172,13 @@ void TestLocalJobsFile::writtenStackNamesReadBack_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
 
-    const QString line(98, QLatin1Char('s'));
+    const QString line(99, QLatin1Char('s'));
     QTest::newRow("stack line") << "R1 100 200" << true;
+    QTest::newRow("98 characters") << QString(98, QLatin1Char('s')) << true;
     QTest::newRow("semicolon and star inside") << "R1;2 3*4" << true;
     QTest::newRow("Latin-1 and a carriage return") << QStringLiteral("R\u00e9 1 2\r") << true;
-    QTest::newRow("as long as a line holds") << line << true;
+    QTest::newRow("99 characters: as long as a line holds") << line << true;
+    QTest::newRow("100 characters") << line + QStringLiteral("s") << false;
     QTest::newRow("begins with a semicolon: the end line") << ";X 1 2" << false;
     QTest::newRow("begins with a star: a job line") << "*X 1 2" << false;
     QTest::newRow("a line feed inside") << "X 1\n;2" << false;
@@ -200,8 +207,10 @@ void TestLocalJobsFile::longJobNamesKeepTheJobsAfterThem_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("readBack");
 
-    const QString longest(LocalJobsFile::longestJobName, QLatin1Char('j'));
-    QTest::newRow("as long as a job line holds") << longest << longest;
+    const QString longest(98, QLatin1Char('j'));
+    QTest::newRow("98 characters: as long as a job line holds") << longest << longest;
+    QTest::newRow("99 characters") << longest + QStringLiteral("k") << longest;
+    QTest::newRow("100 characters") << longest + QStringLiteral("kk") << longest;
     QTest::newRow("a semicolon where the line would be cut") << longest + ";tail" << longest;
     QTest::newRow("a star where the line would be cut") << longest + "*tail" << longest;
     QTest::newRow("a stack name where the line would be cut") << longest + "R1 2 3" << longest;

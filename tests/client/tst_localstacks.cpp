@@ -40,6 +40,7 @@ private slots:
     void writeJobsFileNeverCreatesTheFile();
     void folderButtonAcceptedStoresTheNewLocation();
     void folderButtonDeclinedKeepsTheStoredLocation();
+    void folderButtonWithUnreadableLocationKeepsTheStacksFolder();
 
 private:
     QString homeFile(const QString &name) const { return m_home->filePath(name); }
@@ -291,6 +292,35 @@ void TestLocalStacks::folderButtonDeclinedKeepsTheStoredLocation()
     QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".veloriaprefs"))),
         QFile::encodeName(location));
     QCOMPARE(win->stacksDir.absolutePath(), stacks);
+}
+
+// Declined, the dialog leaves the stored location to be read again; when the
+// location file cannot be read, the stacks folder is neither replaced by a
+// folder under it nor used until the location reads again.
+void TestLocalStacks::folderButtonWithUnreadableLocationKeepsTheStacksFolder()
+{
+    const QString location = m_home->filePath(QStringLiteral("kept"));
+    QVERIFY(QDir().mkdir(location));
+    auto win = startWithLocation(location);
+    QVERIFY(win);
+    const QString stacks = location + QStringLiteral("/stacks");
+    QCOMPARE(win->stacksDir.absolutePath(), stacks);
+    // A folder under the file's name: no reader gets past that, root neither.
+    const QString prefs = homeFile(QStringLiteral(".veloriaprefs"));
+    QVERIFY(QFile::remove(prefs));
+    QVERIFY(QDir().mkdir(prefs));
+
+    std::unique_ptr<ModalAnswerer> answerer(ModalAnswerer::choosingFile(QString()));
+    QTest::mouseClick(win->localfolderButton, Qt::LeftButton);
+
+    QVERIFY(answerer->answered());
+    QVERIFY2(win->statusLabel->text().startsWith(
+                 QStringLiteral("Local stacks unavailable: the location file ") + prefs
+                 + QStringLiteral(" cannot be read (")),
+        qPrintable(win->statusLabel->text()));
+    QVERIFY(!win->stacksFolderProblem.isEmpty());
+    QCOMPARE(win->stacksDir.absolutePath(), stacks);
+    QCOMPARE(QDir(stacks).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestLocalStacks)

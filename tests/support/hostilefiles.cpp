@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,4 +93,29 @@ bool makeSparseFile(const QString &path, qint64 size)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+FileAccessAsNobody::FileAccessAsNobody()
+{
+    if (::geteuid() != 0) {
+        m_active = true;
+        return;
+    }
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || nobody->pw_uid == 0)
+        return;
+    // The group first: once the user is nobody, the group may not change.
+    m_oldGid = unsigned(::setfsgid(nobody->pw_gid));
+    m_oldUid = unsigned(::setfsuid(nobody->pw_uid));
+    m_changed = true;
+    // setfsuid() answers with the previous value either way; asking again tells.
+    m_active = unsigned(::setfsuid(uid_t(-1))) == nobody->pw_uid;
+}
+
+FileAccessAsNobody::~FileAccessAsNobody()
+{
+    if (!m_changed)
+        return;
+    ::setfsuid(uid_t(m_oldUid));
+    ::setfsgid(gid_t(m_oldGid));
 }

@@ -77,3 +77,30 @@ private:
 
 //! A sparse file of \a size bytes at \a path: no disk is used for its zeros.
 bool makeSparseFile(const QString &path, qint64 size);
+
+/*!
+    While this lives, the calling thread reaches files as the user "nobody"
+    would, so that permission bits stop it even in a process run by root (as
+    the tests are on the build machines): root's file system user and group
+    become nobody's, which also drops the rights that override the bits. Files
+    made meanwhile belong to nobody. A process that is not root keeps its
+    own user, whom the bits stop already. Only file access changes, and only
+    on this thread; a test that reads and writes its files on the same thread
+    sees them as the program under test does.
+*/
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody();
+    ~FileAccessAsNobody();
+    FileAccessAsNobody(const FileAccessAsNobody &) = delete;
+    FileAccessAsNobody &operator=(const FileAccessAsNobody &) = delete;
+
+    //! False when root's access could not be given up; the bits then stop nothing.
+    bool active() const { return m_active; }
+
+private:
+    bool m_changed = false;
+    bool m_active = false;
+    unsigned m_oldUid = 0;
+    unsigned m_oldGid = 0;
+};

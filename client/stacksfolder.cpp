@@ -1,0 +1,77 @@
+#include "stacksfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("VeloriaWin", text);
+}
+
+QString because(int error)
+{
+    return QStringLiteral(" (") + qt_error_string(error) + QLatin1Char(')');
+}
+
+// Looking up "." inside the folder takes the right to enter it, as reaching
+// any of its files would; 0 or the reason it fails.
+int enterError(const QByteArray &path)
+{
+    struct stat status { };
+    return ::stat((path + "/.").constData(), &status) == 0 ? 0 : errno;
+}
+
+int listError(const QByteArray &path)
+{
+    DIR *listing = ::opendir(path.constData());
+    if (!listing)
+        return errno;
+    ::closedir(listing);
+    return 0;
+}
+
+} // namespace
+
+namespace StacksFolder {
+
+QString enter(QDir &dir, const QString &location)
+{
+    // An empty path would mean the working folder, which nobody chose.
+    if (location.isEmpty())
+        return tr("no stacks location is chosen");
+    const QString base = QFileInfo(location).absoluteFilePath();
+    if (const int error = enterError(QFile::encodeName(base)))
+        return tr("the stacks location ") + base + tr(" cannot be entered") + because(error);
+
+    const QString stacks = base + QStringLiteral("/stacks");
+    const QByteArray path = QFile::encodeName(stacks);
+    struct stat status { };
+    if (::stat(path.constData(), &status) != 0 && errno == ENOENT
+        && ::mkdir(path.constData(), 0777) != 0)
+        return tr("the stacks folder ") + stacks + tr(" cannot be created") + because(errno);
+    if (const int error = enterError(path))
+        return tr("the stacks folder ") + stacks + tr(" cannot be entered") + because(error);
+    if (const int error = listError(path))
+        return tr("the stacks folder ") + stacks + tr(" cannot be listed") + because(error);
+
+    dir.setPath(stacks);
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    dir.setSorting(QDir::Name);
+    return QString();
+}
+
+QString unavailableText(const QString &problem)
+{
+    return tr("Local stacks unavailable: ") + problem
+        + tr(". No stack is stored until it can be used.");
+}
+
+} // namespace StacksFolder
