@@ -5,7 +5,9 @@
 // this program (a child started with --fresh), so nothing is warmed up or
 // grown before it; the child also reports its peak memory against the file
 // and what it keeps once the stack is stored. The warm download repeats in
-// this process.
+// this process. A last child (--fresh-cut) fetches the stack with the
+// connection closed half-way and reports what it keeps once the failure is
+// reported, against what it had received.
 
 #include "benchgoal.h"
 #include "myhttp.h"
@@ -113,6 +115,22 @@ int freshDownload(const QString &url, const QString &folder)
     return 0;
 }
 
+// The child for a body cut short: one download that fails, then one line
+// "received kept" (the bytes the channel held when it reported the end, and
+// VmRSS in KiB after it).
+int freshCutDownload(const QString &url)
+{
+    MyHTTP channel;
+    int received = 0;
+    QObject::connect(&channel, qOverload<int>(&MyHTTP::done), &channel,
+        [&channel, &received] { received = channel.length(); });
+    download(channel, url);
+    if (channel.success())
+        return 1;
+    std::printf("%d %lld\n", received, statusKiB("VmRSS:"));
+    return 0;
+}
+
 struct FreshRun {
     double seconds = 0;
     qint64 length = 0;
@@ -134,6 +152,28 @@ bool runFresh(const QString &self, const QString &url, FreshRun *run)
     run->length = fields[1].toLongLong();
     run->peakKiB = fields[3].toDouble();
     run->keptKiB = fields[4].toDouble();
+    return true;
+}
+
+// The worst of freshRuns cut downloads: VmRSS in KiB once the failure is
+// reported, and the most bytes a channel had received. False when a child
+// did not fail as planned.
+bool worstKeptAfterCut(const QString &self, double *keptKiB, qint64 *received)
+{
+    *keptKiB = 0;
+    *received = 0;
+    for (int k = 0; k < freshRuns; ++k) {
+        QProcess child;
+        child.start(
+            self, { QStringLiteral("--fresh-cut"), service->url(QStringLiteral("/stacks/cut")) });
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return false;
+        const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+        if (fields.size() != 2 || fields[0].toLongLong() <= 0)
+            return false;
+        *received = std::max(*received, fields[0].toLongLong());
+        *keptKiB = std::max(*keptKiB, fields[1].toDouble());
+    }
     return true;
 }
 
@@ -212,6 +252,18 @@ int compare(const QString &self)
         "%.1f MB held once the stack is stored, against %.1f MB after a tiny one, over the file",
         worstKept / 1024.0, baseKept / 1024.0);
     reportGoal("download_memory_returned", overFile(worstKept, baseKept), 0.1, detail);
+
+    double cutKept = 0;
+    qint64 cutReceived = 0;
+    if (!worstKeptAfterCut(self, &cutKept, &cutReceived)) {
+        std::fprintf(stderr, "the cut download did not fail as planned\n");
+        return 1;
+    }
+    std::snprintf(detail, sizeof detail,
+        "%.1f MB held once a transfer cut after %.1f MB has failed, against %.1f MB after a "
+        "tiny one, worst of %d, over the file",
+        cutKept / 1024.0, double(cutReceived) / 1e6, baseKept / 1024.0, freshRuns);
+    reportGoal("download_failure_memory_returned", overFile(cutKept, baseKept), 0.1, detail);
     return 0;
 }
 
@@ -222,6 +274,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0)
         return freshDownload(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--fresh-cut") == 0)
+        return freshCutDownload(QString::fromLocal8Bit(argv[2]));
 
     StandinService standin;
     if (!standin.isRunning()) {
@@ -232,11 +286,14 @@ int main(int argc, char **argv)
     for (qint64 k = 0; k < bodySize; ++k)
         body[k] = char(k * 2654435761u >> 13);
     if (!standin.put(QStringLiteral("stacks/body"), body)
+        || !standin.put(QStringLiteral("stacks/cut"), body)
         || !standin.put(QStringLiteral("stacks/tiny"), "tiny")) {
         std::fprintf(stderr, "cannot write the body\n");
         return 1;
     }
     body.clear();
+    // Announced whole, then the connection closes half-way.
+    standin.cutAfter(QStringLiteral("/stacks/cut"), int(bodySize / 2));
     service = &standin;
 
     benchmark::Initialize(&argc, argv);

@@ -12,7 +12,6 @@
 #include <QProgressBar>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #ifdef __GLIBC__
@@ -35,7 +34,7 @@ int clampToInt(qint64 value)
 
 } // namespace
 
-MyHTTP::MyHTTP() : buffer(static_cast<char *>(std::malloc(initialBufferSize)))
+MyHTTP::MyHTTP() : buffer(ReplyStorage::allocate(initialBufferSize))
 {
     if (!buffer)
         bufferSize = 0;
@@ -129,7 +128,7 @@ void MyHTTP::releaseBuffer()
     if (allocated <= size_t(initialBufferSize))
         return;
     ReplyStorage::release(buffer, allocated);
-    buffer = static_cast<char *>(std::malloc(initialBufferSize));
+    buffer = ReplyStorage::allocate(initialBufferSize);
     bufferSize = buffer ? initialBufferSize : 0;
     allocated = size_t(bufferSize);
 #ifdef __GLIBC__
@@ -207,7 +206,8 @@ bool MyHTTP::reserve(qint64 chunkSize)
         return true;
     if (chunkSize > qint64(INT_MAX) - growthSlack - bufferSize)
         return false;
-    // The size grows as the rule says; the memory behind it may run ahead.
+    // bufferSize grows by the chunk and 25 bytes; the memory behind it
+    // (allocated) may run ahead, as the storage grows by doubling.
     const int grown = bufferSize + int(chunkSize) + growthSlack;
     if (!ReplyStorage::grow(&buffer, &allocated, size_t(bufferLength), size_t(grown)))
         return false;
@@ -264,11 +264,18 @@ void MyHTTP::opComplete(QNetworkReply *op)
 
     busyFlag = 0;
     opState = op->error() == QNetworkReply::NoError && bodyComplete(op) ? Done : Failed;
+    const bool failed = opState == Failed;
     emit done(index);
     if (!self)
         return;
     emit done();
-    if (!self || reply || pending.isEmpty())
+    if (!self)
+        return;
+    // Nothing takes the bytes of a failed transfer once its end is reported:
+    // their memory goes back now, not at the next stored stack.
+    if (failed)
+        releaseBuffer();
+    if (reply || pending.isEmpty())
         return;
     busyFlag = 1;
     start(pending.takeFirst());

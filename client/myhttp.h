@@ -12,8 +12,12 @@ class QNetworkAccessManager;
 class QProgressBar;
 
 /*!
-    One HTTP GET channel: a URL, the reply bytes of the last transfer in a
-    buffer that only grows, an optional progress bar and a busy flag.
+    One HTTP GET channel: a URL, the reply bytes of the last transfer, an
+    optional progress bar and a busy flag. When a chunk does not fit with one
+    spare byte behind it, the buffer's size grows by the chunk plus 25 bytes;
+    the size is kept from one transfer to the next, and the memory goes back
+    to the system once a stack is stored (releaseBuffer()) and once a failed
+    transfer has been reported.
 
     The end of every transfer is announced with done(int) and then done();
     the busy flag is already cleared when they arrive, so a receiver may start
@@ -46,7 +50,8 @@ public:
     int busy();
     int success();
     // Drops the bytes of the last transfer and gives their memory back, as
-    // after a stack is stored; the next transfer starts from a fresh buffer.
+    // after a stack is stored or a failed transfer; the next transfer starts
+    // from a fresh buffer of 256 bytes.
     void releaseBuffer();
 
     int index = -1;
@@ -65,13 +70,16 @@ public:
     // Whether setHost() has been called: a channel without one fetches nothing.
     bool hasHost = false;
     // Gets asked for while a transfer runs; each starts when the one before it
-    // has ended, as the old URL operators queued them.
+    // has ended, and its bytes follow those already in the buffer.
     QList<QUrl> pending;
     // Body bytes of the running transfer, to tell a cut-short body from a whole one.
     qint64 received = 0;
 
 public slots:
     void opComplete(QNetworkReply *op);
+    // Appends one chunk to the buffer; a chunk that no longer fits aborts op.
+    // The channel's own transfers read straight into the buffer instead,
+    // without this copy.
     void getData(const QByteArray &chunk, QNetworkReply *op);
     void updateProgress(int done, int total, QNetworkReply *op);
 

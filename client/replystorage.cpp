@@ -39,13 +39,18 @@ char *mapped(char *old, std::size_t oldCapacity, std::size_t capacity, std::size
 
 namespace ReplyStorage {
 
+char *allocate(std::size_t capacity)
+{
+    if (capacity >= mappedFrom)
+        return mapped(nullptr, 0, capacity, 0);
+    return static_cast<char *>(std::malloc(capacity));
+}
+
 bool grow(char **data, std::size_t *capacity, std::size_t used, std::size_t needed)
 {
     if (needed <= *capacity)
         return true;
     std::size_t grown = *capacity * 2 > needed ? *capacity * 2 : needed;
-    if (grown < needed)
-        return false;
     char *block = nullptr;
     if (grown >= mappedFrom) {
         grown = roundedToMapping(grown);

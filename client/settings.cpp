@@ -1,9 +1,14 @@
 #include "settings.h"
 
+#include "stackfile.h"
+
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,12 +24,28 @@ QString value(const char *key, const QString &fallback)
     return store().value(QLatin1String(key), fallback).toString();
 }
 
-// A bound in seconds; one that is missing, unreadable or not positive takes its default.
+// A bound in seconds; one that is missing, unreadable or not positive takes
+// its default, and none is longer than a day, so it fits an int in milliseconds.
 int seconds(const char *key, int fallback)
 {
     bool ok = false;
-    const int value = store().value(QLatin1String(key)).toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    const qlonglong value = store().value(QLatin1String(key)).toLongLong(&ok);
+    if (!ok || value < 1)
+        return fallback;
+    return int(qMin<qlonglong>(value, Settings::MaxBoundSeconds));
+}
+
+// What the getters have of the secrets file: read at the first need and kept,
+// so a look-up per job list row does not read the file again.
+struct SecretsFileReading {
+    bool done = false;
+    QByteArray text;
+};
+
+SecretsFileReading &secretsFileReading()
+{
+    static SecretsFileReading reading;
+    return reading;
 }
 
 QString secret(const char *envName, const char *fileKey)
@@ -32,11 +53,28 @@ QString secret(const char *envName, const char *fileKey)
     const QByteArray fromEnv = qgetenv(envName);
     if (!fromEnv.isEmpty())
         return QString::fromUtf8(fromEnv);
-    QString error;
-    const QString fromFile = Settings::readSecret(QLatin1String(fileKey), &error);
-    if (!error.isEmpty())
-        qWarning().noquote() << error;
-    return fromFile;
+    SecretsFileReading &reading = secretsFileReading();
+    if (!reading.done) {
+        QString error;
+        reading.text = Settings::readSecretsFile(&error);
+        reading.done = true;
+        if (!error.isEmpty())
+            qWarning().noquote() << error;
+    }
+    QBuffer lines(&reading.text);
+    lines.open(QIODevice::ReadOnly | QIODevice::Text);
+    return Settings::secretIn(lines, QLatin1String(fileKey));
+}
+
+QString refusal(const QString &path, const QString &why)
+{
+    return QStringLiteral("Refusing the secrets file %1: %2.").arg(path, why);
+}
+
+QString tooLarge()
+{
+    return QStringLiteral("it is larger than %1 bytes, more than any secrets file holds")
+        .arg(Settings::MaxSecretsFileSize);
 }
 
 } // namespace
@@ -98,33 +136,53 @@ QString secretsFilePath()
     return QFileInfo(store().fileName()).absolutePath() + QStringLiteral("/secrets");
 }
 
+QByteArray readSecretsFile(QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QByteArray();
+    };
+    const QString path = secretsFilePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QByteArray();
+    if (info.isDir())
+        return fail(refusal(path, QStringLiteral("it is a folder, not a file")));
+    if (info.size() > MaxSecretsFileSize)
+        return fail(refusal(path, tooLarge()));
+    // Opened as the stack files are: a FIFO under the name cannot make the
+    // program wait for a writer, and only a regular file is taken.
+    QFile file;
+    QString problem;
+    if (!StackFile::open(file, path, &problem))
+        return fail(problem.isEmpty() ? QStringLiteral("Cannot read the secrets file %1.").arg(path)
+                                      : refusal(path, problem));
+    // Checked on the file that was opened, not on whatever the name points to now.
+    struct stat status { };
+    if (::fstat(file.handle(), &status) != 0)
+        return fail(QStringLiteral("Cannot read the secrets file %1.").arg(path));
+    if (status.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH))
+        return fail(
+            refusal(path, QStringLiteral("it may be read by others (run chmod 600 on it)")));
+    // The file may have grown since it was measured: never more than the limit is read.
+    const QByteArray text = file.read(MaxSecretsFileSize + 1);
+    if (text.size() > MaxSecretsFileSize)
+        return fail(refusal(path, tooLarge()));
+    return text;
+}
+
 QString readSecret(const QString &key, QString *error)
 {
-    const QString path = secretsFilePath();
-    QFile file(path);
-    if (!file.exists())
-        return QString();
-    if (QFileInfo(path).isDir()) {
-        if (error)
-            *error = QStringLiteral("Refusing the secrets file %1: it is a folder, not a file.")
-                         .arg(path);
-        return QString();
-    }
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    if (file.permissions() & others) {
-        if (error)
-            *error = QStringLiteral("Refusing the secrets file %1: it may be read by others "
-                                    "(run chmod 600 on it).")
-                         .arg(path);
-        return QString();
-    }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (error)
-            *error = QStringLiteral("Cannot read the secrets file %1.").arg(path);
-        return QString();
-    }
-    return secretIn(file, key);
+    QByteArray text = readSecretsFile(error);
+    QBuffer lines(&text);
+    lines.open(QIODevice::ReadOnly | QIODevice::Text);
+    return secretIn(lines, key);
+}
+
+void forgetSecretsFileForTests()
+{
+    secretsFileReading() = SecretsFileReading();
 }
 
 QString secretIn(QIODevice &lines, const QString &key)

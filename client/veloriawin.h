@@ -14,6 +14,7 @@ class rxtInfoWin;
 class QTreeWidgetItem;
 class QListWidgetItem;
 class ItemViewClicks;
+class SlideLookupBudget;
 
 // The main window: server and job lists, downloads, local stacks, the stack
 // information panel and the two slide previews. Its slots live in sibling
@@ -130,4 +131,7 @@ private:
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;
     ItemViewClicks *serverStackClicks = nullptr;
+    // While a job list reply is read: what its slide look-ups may still
+    // lose to a database that does not answer.
+    SlideLookupBudget *slideLookupBudget = nullptr;
 };

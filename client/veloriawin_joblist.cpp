@@ -8,10 +8,13 @@
 #include "plainmessage.h"
 #include "replytext.h"
 #include "serverrequests.h"
+#include "settings.h"
+#include "slidelookupbudget.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -155,6 +158,10 @@ void VeloriaWin::jobListReply(int i)
 
     const QString text = replyText(connections.at(i));
     joblistView->clear();
+    // A database that does not answer holds the window for one connect
+    // bound in all, not for one per row.
+    SlideLookupBudget budget(qint64(Settings::slideDbConnectTimeout()) * 1000);
+    const QScopedValueRollback<SlideLookupBudget *> lookingUp(slideLookupBudget, &budget);
     for (const JobListLine &line : parseJobListReply(text, listMode)) {
         QString strain;
         QString sex;

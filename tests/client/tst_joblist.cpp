@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,8 @@ private slots:
     void failedRequestKeepsPlaceholder_data();
     void failedRequestKeepsPlaceholder();
     void unreachableDatabaseAddsErrorRows();
+    void databaseWithoutAnswerHoldsTheReplyForOneBound_data();
+    void databaseWithoutAnswerHoldsTheReplyForOneBound();
     void silentServerEndsInFailureText();
 
     void filterBoxSendsItsRequest_data();
@@ -123,7 +126,7 @@ private slots:
 
 private:
     bool useDatabase();
-    bool replied();
+    bool replied(int timeoutMs = 5000);
     Rows rows(bool withErrorRows = false) const;
     QStringList names() const;
     FilterBox prepareFilter();
@@ -159,6 +162,13 @@ void TestJobList::initTestCase()
         QStringLiteral("users/%20jl-user%20.txt"), "jl-R9 MINE x Mar 7 10:00 2005 k\n"));
     QVERIFY(
         m_service.put(QStringLiteral("strains/C57BL%2F6J.txt"), "jl-C9 x Mar 7 10:00 2005 k\n"));
+    QVERIFY(m_service.put(QStringLiteral("users/jl-six.txt"),
+        "jl-S1 S1 x Mar 1 10:00 2005 k1\n"
+        "jl-S2 S2 x Mar 2 10:00 2005 k2\n"
+        "jl-S3 S3 x Mar 3 10:00 2005 k3\n"
+        "jl-S4 S4 x Mar 4 10:00 2005 k4\n"
+        "jl-S5 S5 x Mar 5 10:00 2005 k5\n"
+        "jl-S6 S6 x Mar 6 10:00 2005 k6\n"));
     QVERIFY(m_service.put(QStringLiteral("strains/jl-sort.txt"),
         "jl-b x Mar 7 10:00 2005 10\n"
         "jl-C x Mar 8 10:00 2005 9\n"
@@ -209,10 +219,11 @@ bool TestJobList::useDatabase()
 }
 
 // Every job list reply, filtered or not, ends in a "Connected to" status.
-bool TestJobList::replied()
+bool TestJobList::replied(int timeoutMs)
 {
     return QTest::qWaitFor(
-        [this] { return m_win->statusLabel->text().startsWith(QStringLiteral("Connected to ")); });
+        [this] { return m_win->statusLabel->text().startsWith(QStringLiteral("Connected to ")); },
+        timeoutMs);
 }
 
 // The eight texts of each row, in list order.
@@ -392,6 +403,75 @@ void TestJobList::unreachableDatabaseAddsErrorRows()
     QCOMPARE(rows(),
         Rows({ { "J2", "", "", "", "03.12.06", "9:30", "k2", "" },
             { "JOB-ABCDEF", "", "", "", "09.07.05", "10:00", "k1", "" } }));
+}
+
+void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound_data()
+{
+    QTest::addColumn<bool>("silent");
+    // Takes the connection and never says a word: the first row's look-up
+    // waits out its bound, every later row of the reply fails at once,
+    // without another connection.
+    QTest::newRow("silent database") << true;
+    // Refuses at once: each row is tried, as the bound is never reached.
+    QTest::newRow("database down") << false;
+}
+
+void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound()
+{
+    QFETCH(bool, silent);
+    QTcpServer listener;
+    if (silent) {
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        m_db->pointAtHost(QStringLiteral("127.0.0.1"), listener.serverPort());
+    }
+    const QStringList bounds { "database/connectTimeout", "database/readTimeout",
+        "database/writeTimeout" };
+    for (const QString &key : bounds)
+        QVERIFY(TestHome::setSetting(key, 1));
+    m_win->loginEdit->setText(QStringLiteral("jl-six"));
+
+    ConsoleCapture console;
+    m_win->listallCheck->setChecked(true);
+    const bool done = replied(30000);
+    for (const QString &key : bounds)
+        QVERIFY(TestHome::setSetting(key, QVariant()));
+    QVERIFY(done);
+
+    // Every line has its error row and its own row without slide data.
+    const Rows all = rows(true);
+    QCOMPARE(all.count(onlyFirst(errorRowText)), 6);
+    QCOMPARE(all.size(), 12);
+    Rows own = rows();
+    std::sort(own.begin(), own.end());
+    Rows expected;
+    for (int k = 1; k <= 6; ++k)
+        expected << QStringList { QStringLiteral("S%1").arg(k), "", "", "",
+            QStringLiteral("03.0%1.05").arg(k), "10:00", QStringLiteral("k%1").arg(k), "" };
+    QCOMPARE(own, expected);
+
+    const QStringList warnings = console.program();
+    const QString openFailure
+        = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect");
+    if (!silent) {
+        QCOMPARE(warnings.size(), 12);
+        QCOMPARE(warnings.count(openFailure), 6);
+        return;
+    }
+    QCOMPARE(warnings.size(), 3);
+    QCOMPARE(warnings.at(0), openFailure);
+    QVERIFY2(
+        warnings.at(1).startsWith(QLatin1String("Lost connection")), qPrintable(warnings.at(1)));
+    QVERIFY2(warnings.at(2).startsWith(QLatin1String("The slide database did not answer")),
+        qPrintable(warnings.at(2)));
+    // The connections the look-ups made wait in the listener's queue.
+    QTRY_VERIFY(listener.hasPendingConnections());
+    int connections = 0;
+    while (listener.hasPendingConnections()) {
+        delete listener.nextPendingConnection();
+        ++connections;
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(connections, 1);
 }
 
 // A server that takes the request and never answers: after the inactivity

@@ -28,6 +28,8 @@ private slots:
 
     void failedTransfer_data();
     void failedTransfer();
+    void failedLargeTransferGivesItsMemoryBack();
+    void getDataGathersChunks();
     void inactivityBound_data();
     void inactivityBound();
 
@@ -128,8 +130,8 @@ void TestMyHttp::bufferKeepsItsSizeForTheNextTransfer()
 }
 
 // Once a stack is stored its bytes go; the next transfer grows a fresh
-// buffer by the same rule. A body of megabytes takes the buffer's large
-// growth, which must keep every byte in place.
+// buffer by the chunk and 25 bytes again. A body of megabytes takes the
+// buffer's large growth, which must keep every byte in place.
 void TestMyHttp::releasedBufferStartsAfresh()
 {
     MyHTTP channel;
@@ -219,6 +221,56 @@ void TestMyHttp::failedTransfer()
     QCOMPARE(doneIndex.first().first().toInt(), 4);
     QCOMPARE(channel.success(), 0);
     QCOMPARE(channel.busy(), 0);
+    // Nothing of a failed transfer is kept.
+    QCOMPARE(channel.length(), 0);
+    QCOMPARE(channel.bufferSize, 256);
+}
+
+// 3 MB of an announced 5 MB, then the connection closes: the receivers of
+// done() still see what came (the network layer may drop the last bytes
+// before the close), and once they have run the memory is given back; the
+// channel's next transfer grows a fresh buffer.
+void TestMyHttp::failedLargeTransferGivesItsMemoryBack()
+{
+    service.cutAfter(QStringLiteral("/stacks/large"), 3000000);
+    MyHTTP channel;
+    int lengthAtDone = -1;
+    int sizeAtDone = -1;
+    connect(&channel, qOverload<int>(&MyHTTP::done), this, [&] {
+        lengthAtDone = channel.length();
+        sizeAtDone = channel.bufferSize;
+    });
+    QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
+    channel.setHost(service.url(QStringLiteral("/stacks/large")));
+    channel.get();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+
+    QCOMPARE(channel.success(), 0);
+    QVERIFY2(
+        lengthAtDone > 0 && lengthAtDone <= 3000000, qPrintable(QString::number(lengthAtDone)));
+    QVERIFY(sizeAtDone > lengthAtDone);
+    QCOMPARE(channel.length(), 0);
+    QCOMPARE(channel.bufferSize, 256);
+
+    channel.setHost(service.url(QStringLiteral("/stacks/b256")));
+    channel.get();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(channel.bufferSize, 537);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(256));
+}
+
+// Chunks handed to the slot directly are gathered in order, by the same
+// growth as a transfer's: one spare byte always stays behind them.
+void TestMyHttp::getDataGathersChunks()
+{
+    MyHTTP channel;
+    channel.getData(pattern(255), nullptr);
+    QCOMPARE(channel.bufferSize, 256);
+    channel.getData(QByteArray("xyz"), nullptr);
+    QCOMPARE(channel.bufferSize, 256 + 3 + 25);
+    QCOMPARE(channel.length(), 258);
+    QCOMPARE(QByteArray(channel.data(), channel.length()), pattern(255) + "xyz");
 }
 
 void TestMyHttp::inactivityBound_data()

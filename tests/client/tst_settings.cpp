@@ -7,10 +7,20 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
 
 namespace {
 
 using Getter = QString (*)();
+using BoundGetter = int (*)();
 
 // Every message the code under test writes, so a test can prove a secret
 // never reached the console.
@@ -44,6 +54,7 @@ constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 } // namespace
 
 Q_DECLARE_METATYPE(Getter)
+Q_DECLARE_METATYPE(BoundGetter)
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -57,6 +68,8 @@ private slots:
     void builtInDefaults();
     void valuesFromIniFile_data();
     void valuesFromIniFile();
+    void boundsInSeconds_data();
+    void boundsInSeconds();
 
     void secretsFromEnvironment_data();
     void secretsFromEnvironment();
@@ -66,6 +79,10 @@ private slots:
     void secretsFileReadableByOthersIsRefused();
     void secretsPathThatIsAFolderSaysSo_data();
     void secretsPathThatIsAFolderSaysSo();
+    void secretsFileSize_data();
+    void secretsFileSize();
+    void secretsPathThatIsAFifoIsRefusedWithoutWaiting();
+    void secretsFileIsReadOnce();
     void missingSecretIsEmptyAndSilent();
     void secretsNeverReachTheIniFileOrTheConsole();
 
@@ -98,6 +115,7 @@ void TestSettings::init()
     ini.sync();
     QFile::remove(Settings::secretsFilePath());
     QDir().rmdir(Settings::secretsFilePath());
+    Settings::forgetSecretsFileForTests();
     capturedMessages.clear();
 }
 
@@ -144,6 +162,59 @@ void TestSettings::valuesFromIniFile()
         ini.sync();
     }
     QCOMPARE(getter(), stored);
+}
+
+void TestSettings::boundsInSeconds_data()
+{
+    QTest::addColumn<BoundGetter>("getter");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("fallback");
+
+    QTest::newRow("transfer inactivity")
+        << &Settings::transferInactivityTimeout << "network/inactivityTimeout" << 60;
+    QTest::newRow("database connect")
+        << &Settings::slideDbConnectTimeout << "database/connectTimeout" << 5;
+    QTest::newRow("database read") << &Settings::slideDbReadTimeout << "database/readTimeout" << 10;
+    QTest::newRow("database write")
+        << &Settings::slideDbWriteTimeout << "database/writeTimeout" << 10;
+}
+
+// Each bound is used in milliseconds: whatever the file holds, the getter's
+// value times 1000 must fit an int (the sanitizers stop the suite if not).
+void TestSettings::boundsInSeconds()
+{
+    QFETCH(BoundGetter, getter);
+    QFETCH(QString, key);
+    QFETCH(int, fallback);
+
+    const QList<QPair<QVariant, int>> stored {
+        { QVariant(), fallback },
+        { 0, fallback },
+        { -1, fallback },
+        { INT_MIN, fallback },
+        { QStringLiteral("ten"), fallback },
+        { QStringLiteral(""), fallback },
+        { 1, 1 },
+        { 86400, 86400 },
+        { 86401, 86400 },
+        { 3000000, 86400 },
+        { INT_MAX, 86400 },
+        { QStringLiteral("3000000000"), 86400 },
+    };
+    for (const auto &[value, expected] : stored) {
+        {
+            QSettings ini = iniFile();
+            if (value.isValid())
+                ini.setValue(key, value);
+            else
+                ini.remove(key);
+            ini.sync();
+        }
+        const int seconds = getter();
+        QVERIFY2(seconds == expected,
+            qPrintable(QStringLiteral("%1 stored: got %2").arg(value.toString()).arg(seconds)));
+        QVERIFY(seconds <= INT_MAX / 1000);
+    }
 }
 
 void TestSettings::secretsFromEnvironment_data()
@@ -232,10 +303,104 @@ void TestSettings::secretsPathThatIsAFolderSaysSo()
     QCOMPARE(capturedMessages, QStringList { error });
 }
 
+void TestSettings::secretsFileSize_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("a line and comments up to the limit") << Settings::MaxSecretsFileSize << true;
+    QTest::newRow("one byte over the limit") << Settings::MaxSecretsFileSize + 1 << false;
+    QTest::newRow("a gigabyte") << (qint64(1) << 30) << false;
+}
+
+// The secret stands first; comment lines, or (for the gigabyte) a sparse
+// tail of zero bytes, make up the size. A refused file is never read.
+void TestSettings::secretsFileSize()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, taken);
+    QByteArray content("list_password=sized\n");
+    if (size <= 2 * Settings::MaxSecretsFileSize) {
+        while (content.size() < size)
+            content += QByteArray(qMin<qint64>(79, size - content.size() - 1), '#') + '\n';
+        content.truncate(size);
+        writeSecretsFile(content, ownerOnly);
+    } else {
+        writeSecretsFile(content, ownerOnly);
+        QVERIFY(QFile::resize(Settings::secretsFilePath(), size));
+    }
+    QCOMPARE(QFileInfo(Settings::secretsFilePath()).size(), size);
+
+    QString error;
+    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error),
+        taken ? QStringLiteral("sized") : QString());
+    if (taken) {
+        QCOMPARE(error, QString());
+    } else {
+        QCOMPARE(error,
+            QStringLiteral("Refusing the secrets file %1: it is larger than 65536 bytes, more "
+                           "than any secrets file holds.")
+                .arg(Settings::secretsFilePath()));
+    }
+    QCOMPARE(Settings::listPassword(), taken ? QStringLiteral("sized") : QString());
+    QCOMPARE(capturedMessages, taken ? QStringList() : QStringList { error });
+}
+
+// A FIFO under the secrets path would hold start-up until something wrote
+// to it. The read runs on a thread of its own; if it waits, a writer lets it
+// go and the test fails instead of hanging.
+void TestSettings::secretsPathThatIsAFifoIsRefusedWithoutWaiting()
+{
+    const QString path = Settings::secretsFilePath();
+    QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+    QString error;
+    QString value;
+    std::unique_ptr<QThread> reader(QThread::create(
+        [&] { value = Settings::readSecret(QStringLiteral("list_password"), &error); }));
+    reader->start();
+    const bool returned = reader->wait(QDeadlineTimer(20000));
+    if (!returned) {
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        reader->wait();
+    }
+    QFile::remove(path);
+    QVERIFY2(returned, "reading the secrets file waited for a writer");
+    QCOMPARE(value, QString());
+    QCOMPARE(
+        error, QStringLiteral("Refusing the secrets file %1: it is not a regular file.").arg(path));
+}
+
+// The look-ups of a job list ask for the slide-database password once per
+// row: the file is read at the first secret needed and never again.
+void TestSettings::secretsFileIsReadOnce()
+{
+    writeSecretsFile("list_password=first\n", ownerOnly);
+    QCOMPARE(Settings::listPassword(), QStringLiteral("first"));
+
+    writeSecretsFile("list_password=second\ndb_password=later\n", ownerOnly);
+    QCOMPARE(Settings::listPassword(), QStringLiteral("first"));
+    QCOMPARE(Settings::slideDbPassword(), QString());
+    // Read afresh, the file holds the new lines.
+    QCOMPARE(Settings::readSecret(QStringLiteral("list_password")), QStringLiteral("second"));
+
+    // A refusal is kept the same way, and warned about once.
+    Settings::forgetSecretsFileForTests();
+    writeSecretsFile("list_password=leaky\n", ownerOnly | QFile::ReadOther);
+    QCOMPARE(Settings::listPassword(), QString());
+    QVERIFY(QFile::setPermissions(Settings::secretsFilePath(), ownerOnly));
+    QCOMPARE(Settings::listPassword(), QString());
+    QCOMPARE(Settings::slideDbPassword(), QString());
+    QCOMPARE(capturedMessages.size(), 1);
+}
+
 void TestSettings::missingSecretIsEmptyAndSilent()
 {
     QCOMPARE(Settings::listPassword(), QString());
     writeSecretsFile("db_password=only-this\n", ownerOnly);
+    Settings::forgetSecretsFileForTests();
     QCOMPARE(Settings::listPassword(), QString());
     QVERIFY(capturedMessages.isEmpty());
 }
