@@ -1,12 +1,22 @@
 #include "decodeahead.h"
 
+#include "usablecores.h"
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace {
 
-constexpr unsigned helperCount = 2;
+// Helpers for the cores the load may use, as measured. On one core a helper
+// only takes turns with the event loop, which then decodes each image itself.
+// From two cores on, three helpers kept ahead of the passes best, also with
+// the cores shared with other programs; a fourth gained nothing.
+unsigned helpersFor(int cores)
+{
+    return cores <= 1 ? 0u : 3u;
+}
+
 // Images decoded and not yet taken stay few: a stack whose images do not fit
 // the slots given (grey JPEGs) gets new images, and those should not all be
 // alive at once.
@@ -29,7 +39,7 @@ void DecodeAhead::start(
     m_next = 0;
     m_taken = 0;
     m_stopping = false;
-    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, helperCount);
+    const unsigned helpers = helpersFor(usableCores());
     try {
         for (unsigned k = 0; k < helpers && k < unsigned(ranges.size()); ++k)
             m_helpers.emplace_back([this] { decodeUntilDone(); });
@@ -63,6 +73,10 @@ QImage DecodeAhead::take(int index)
     if (index < 0 || index >= m_images.size())
         return {};
     if (m_helpers.empty()) {
+        // Handed over once, as the helpers' images are.
+        if (m_ready[std::size_t(index)])
+            return {};
+        m_ready[std::size_t(index)] = true;
         QImage target = std::exchange(m_images[index], {});
         return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
     }

@@ -7,15 +7,42 @@
 
 #include <QPainter>
 
+#include <cstring>
+
+namespace {
+
+// Copies image into the pixels target holds alone, when both are RGB32 of one
+// size; false, with target untouched, otherwise.
+bool copyPixelsInto(QImage &target, const QImage &image)
+{
+    if (!target.isDetached() || target.format() != QImage::Format_RGB32
+        || image.format() != QImage::Format_RGB32 || target.size() != image.size()
+        || target.constBits() == image.constBits())
+        return false;
+    uchar *to = target.bits();
+    const uchar *from = image.constBits();
+    const auto rowBytes = std::size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(to + qsizetype(y) * target.bytesPerLine(),
+            from + qsizetype(y) * image.bytesPerLine(), rowBytes);
+    return true;
+}
+
+} // namespace
+
 void VeloriaStack::refreshDisplay()
 {
     if (!hasCurrentImage() || !dirty[currentIndex])
         return;
     QImage &display = displayPixmaps[currentIndex];
-    // Shares the image's pixels until marks are drawn on top. The counting box
-    // is drawn over the buffer by paintEvent(), so an image
+    const QImage &image = images[currentIndex];
+    // A buffer with pixels of its own keeps them: the image is copied into
+    // them, since fresh memory costs a page fault per page on its first touch.
+    // Otherwise it shares the image's pixels until marks are drawn on top. The
+    // counting box is drawn over the buffer by paintEvent(), so an image
     // without marks costs no copy of its own.
-    display = images[currentIndex].convertToFormat(QImage::Format_RGB32);
+    if (!copyPixelsInto(display, image))
+        display = image.convertToFormat(QImage::Format_RGB32);
     // ORing the layers one by one onto the image gives the same pixels as ORing
     // their mask onto it, without building the mask.
     if (marksWithin[currentIndex] || hasMarksWithin(depthOfField))

@@ -2,7 +2,9 @@
 // cached buffer drawn again, and even a full rebuild with a wide depth window
 // over marked layers should cost no more than decoding the image once. With
 // the window shown, a rebuild at depth 20 over ten marks on every image,
-// spread over the whole image, must fit in one frame at 60 Hz.
+// spread over the whole image, must fit in one frame at 60 Hz. The goals are
+// named after the platform they ran on: offscreen, and under an X server
+// (scripts/bench.sh runs both), where every step is also sent to the server.
 
 #include "benchgoal.h"
 #include "cameraframes.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -98,7 +102,7 @@ void timeAgainst(benchmark::State &state, const char *label, Step step, Referenc
 struct Results {
     double rebuildRatio = -1.0;
     double frameWorst = -1.0;
-    char frameDetail[200] = {};
+    char frameDetail[240] = {};
 } results;
 
 const QByteArray &frameJpeg()
@@ -128,6 +132,14 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// First touches of fresh memory by this thread show up as minor page faults.
+long threadMinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // "Change Depth" to 20, then the user steps to the next image: every step
 // rebuilds the image over the 41 mark layers of its window and shows it. The
 // goal is the worst step in the thread's own CPU time, so that other programs
@@ -144,28 +156,37 @@ void BM_RebuildWideDepthSpreadMarksAgainstFrame(benchmark::State &state)
     }
     std::vector<double> wall;
     std::vector<double> cpu;
+    std::vector<long> faults;
     int next = 0;
     for (auto _ : state) {
         stack.changeDepth(wideDepth);
         next = (next + 7) % stackDepth;
+        const long faultsStart = threadMinorFaults();
         const double cpuStart = threadSeconds();
         const auto start = Clock::now();
         stack.displayImage(next);
         const double seconds = secondsOf(start);
         cpu.push_back(threadSeconds() - cpuStart);
+        faults.push_back(threadMinorFaults() - faultsStart);
         wall.push_back(seconds);
         state.SetIterationTime(seconds);
     }
+    const auto overFrame
+        = std::count_if(wall.begin(), wall.end(), [&](double s) { return s > frameSeconds; });
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
+    std::sort(faults.begin(), faults.end());
     state.counters["median_ms"] = wall[wall.size() / 2] * 1000.0;
     state.counters["worst_ms"] = wall.back() * 1000.0;
     state.counters["worst_cpu_ms"] = cpu.back() * 1000.0;
+    state.counters["worst_faults"] = double(faults.back());
     state.SetLabel("rebuild at depth 20, 10 spread marks per image, shown");
     results.frameWorst = cpu.back() / frameSeconds;
     std::snprintf(results.frameDetail, sizeof results.frameDetail,
-        "worst of %zu steps %.2f ms CPU; wall median %.2f ms, worst %.2f ms; frame 16.7 ms",
-        cpu.size(), cpu.back() * 1000.0, wall[wall.size() / 2] * 1000.0, wall.back() * 1000.0);
+        "worst of %zu steps %.2f ms CPU; wall median %.2f ms, worst %.2f ms, %td over a frame; "
+        "page faults median %ld, worst %ld; frame 16.7 ms",
+        cpu.size(), cpu.back() * 1000.0, wall[wall.size() / 2] * 1000.0, wall.back() * 1000.0,
+        overFrame, faults[faults.size() / 2], faults.back());
 }
 
 void BM_ShowCleanAgainstDrawBuffer(benchmark::State &state)
@@ -213,12 +234,13 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    const QByteArray platform = " (" + QGuiApplication::platformName().toUtf8() + ")";
     if (results.rebuildRatio >= 0.0)
-        reportGoal("display rebuild at depth 20 / one decode", results.rebuildRatio, 1.0,
-            "three nearby marks per image, widget hidden");
+        reportGoal(("display rebuild at depth 20 / one decode" + platform).constData(),
+            results.rebuildRatio, 1.0, "three nearby marks per image, widget hidden");
     if (results.frameWorst >= 0.0)
-        reportGoal("display rebuild at depth 20, 10 spread marks / frame", results.frameWorst, 1.0,
-            results.frameDetail);
+        reportGoal(("display rebuild at depth 20, 10 spread marks / frame" + platform).constData(),
+            results.frameWorst, 1.0, results.frameDetail);
     benchmark::Shutdown();
     return 0;
 }

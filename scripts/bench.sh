@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs each; every benchmark reports
 # its ratio against a reference measured in the same run, and states each of
-# its goals in a "GOAL" line, gathered into a summary at the end.
+# its goals in a "GOAL" line, gathered into a summary at the end. The display
+# benchmark also runs under Xvfb, as the stack widget is drawn on a desktop.
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
@@ -14,6 +15,8 @@ for b in build/release/bench/bench_*; do
     echo "== $(basename "$b")"
     "$b" | tee -a "$log"
 done
+echo "== bench_display under Xvfb"
+QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_display | tee -a "$log"
 echo
 echo "== Goals"
 if grep -q '^GOAL ' "$log"; then

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <functional>
+
 namespace {
 
 const QRgb black = qRgb(0, 0, 0);
@@ -39,6 +41,16 @@ QImage composedByHand(const VeloriaStack &stack, int c, int depth, bool withImag
     return composed;
 }
 
+// Every pixel differs from its neighbours and from the other seeds' images.
+QImage texturedImage(int seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            image.setPixel(x, y, qRgb((x + 40 * seed) % 256, (y + x / 256) % 256, (x ^ y) % 256));
+    return image;
+}
+
 } // namespace
 
 class TestVeloriaStackDisplay : public QObject {
@@ -63,6 +75,7 @@ private slots:
     void widgetShowsBoxAsIfDrawnOnBuffer();
     void emptyStackIgnoresEverything();
     void buffersHoldTheWholeComposition();
+    void rebuildKeepsBufferPixels();
 
 private:
     std::unique_ptr<StackHost> host;
@@ -396,6 +409,45 @@ void TestVeloriaStackDisplay::buffersHoldTheWholeComposition()
             stack->displayPixmaps.at(c) == composedByHand(*stack, c, stack->depthOfField, true),
             image.constData());
         QVERIFY2(stack->createMask(3) == composedByHand(*stack, c, 3, false), image.constData());
+    }
+}
+
+void TestVeloriaStackDisplay::rebuildKeepsBufferPixels()
+{
+    stack->clearStack();
+    stack->countingMode = 1;
+    for (int i = 0; i < 4; ++i) {
+        QImage image = texturedImage(i);
+        stack->addImage(image, 100, 0, false, 0, false);
+    }
+    // Without marks a buffer is the image itself.
+    QCOMPARE(stack->displayPixmaps.at(3).constBits(), stack->images.at(3).constBits());
+    markImage(stack, 2, QPoint(300, 200));
+    markImage(stack, 1, QPoint(100, 50));
+    // The buffer's own pixels, and the image data holding them: a fresh copy
+    // has data of its own even where the allocator hands back the same memory.
+    const uchar *pixels = stack->displayPixmaps.at(1).constBits();
+    const qint64 data = stack->displayPixmaps.at(1).cacheKey() >> 32;
+    QVERIFY(pixels != stack->images.at(1).constBits());
+
+    // Each step rebuilds the shown image's buffer in the memory it has.
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+        int depthShown;
+    };
+    const QList<Step> steps { { "wider depth", [&] { stack->changeDepth(2); }, 2 },
+        { "depth preview", [&] { stack->previewDepth(3); }, 3 },
+        { "narrower depth", [&] { stack->changeDepth(1); }, 1 },
+        { "box resized", [&] { stack->resizeCBox(120); }, 1 },
+        { "marked again", [&] { markImage(stack, 1, QPoint(500, 400)); }, 1 },
+        { "new image under the buffer", [&] { stack->setBrightness(160); }, 1 } };
+    for (const Step &step : steps) {
+        step.run();
+        QVERIFY2(stack->displayPixmaps.at(1).constBits() == pixels, step.name);
+        QVERIFY2(stack->displayPixmaps.at(1).cacheKey() >> 32 == data, step.name);
+        QVERIFY2(stack->displayPixmaps.at(1) == composedByHand(*stack, 1, step.depthShown, true),
+            step.name);
     }
 }
 

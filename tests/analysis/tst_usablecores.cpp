@@ -1,0 +1,135 @@
+#include "usablecores.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sched.h>
+
+#include <vector>
+
+namespace {
+
+bool pinTo(const std::vector<int> &cpus)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : cpus)
+        CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestUsableCores : public QObject {
+    Q_OBJECT
+private slots:
+    void cpuMax_data();
+    void cpuMax();
+    void tightestLimitOnThePath_data();
+    void tightestLimitOnThePath();
+    void followsAffinity_data();
+    void followsAffinity();
+};
+
+void TestUsableCores::cpuMax_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("cores");
+
+    QTest::newRow("no limit") << QByteArray("max 100000\n") << 0;
+    QTest::newRow("two cores") << QByteArray("200000 100000\n") << 2;
+    QTest::newRow("one and a half, rounded up") << QByteArray("150000 100000\n") << 2;
+    QTest::newRow("a fraction of one") << QByteArray("20000 100000") << 1;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one field") << QByteArray("100000") << 0;
+    QTest::newRow("not numbers") << QByteArray("lots often") << 0;
+    QTest::newRow("zero period") << QByteArray("100000 0") << 0;
+}
+
+void TestUsableCores::cpuMax()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, cores);
+    QCOMPARE(coresOfCpuMax(text), cores);
+}
+
+void TestUsableCores::tightestLimitOnThePath_data()
+{
+    QTest::addColumn<QByteArray>("outer"); // cpu.max of /app
+    QTest::addColumn<QByteArray>("inner"); // cpu.max of /app/worker
+    QTest::addColumn<QByteArray>("procSelfCgroup");
+    QTest::addColumn<int>("limit");
+
+    const QByteArray inWorker = "0::/app/worker\n";
+    QTest::newRow("none set") << QByteArray("max 100000") << QByteArray("max 100000") << inWorker
+                              << 0;
+    QTest::newRow("own cgroup") << QByteArray("max 100000") << QByteArray("300000 100000")
+                                << inWorker << 3;
+    QTest::newRow("parent's, tighter")
+        << QByteArray("100000 100000") << QByteArray("300000 100000") << inWorker << 1;
+    QTest::newRow("parent's only") << QByteArray("200000 100000") << QByteArray() << inWorker << 2;
+    QTest::newRow("beside the v1 lines")
+        << QByteArray() << QByteArray("400000 100000")
+        << QByteArray("4:memory:/x\n1:cpu:/\n0::/app/worker\n") << 4;
+    QTest::newRow("in the root") << QByteArray("100000 100000") << QByteArray("100000 100000")
+                                 << QByteArray("0::/\n") << 0;
+    QTest::newRow("no v2 cgroup") << QByteArray("100000 100000") << QByteArray("100000 100000")
+                                  << QByteArray("1:cpu:/app\n") << 0;
+}
+
+void TestUsableCores::tightestLimitOnThePath()
+{
+    QFETCH(QByteArray, outer);
+    QFETCH(QByteArray, inner);
+    QFETCH(QByteArray, procSelfCgroup);
+    QFETCH(int, limit);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("app/worker")));
+    const auto put = [&](const QString &file, const QByteArray &text) {
+        if (text.isEmpty())
+            return true;
+        QFile out(root.filePath(file));
+        return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+    };
+    QVERIFY(put(QStringLiteral("app/cpu.max"), outer));
+    QVERIFY(put(QStringLiteral("app/worker/cpu.max"), inner));
+
+    QCOMPARE(cgroupCoreLimit(root.path(), procSelfCgroup), limit);
+}
+
+void TestUsableCores::followsAffinity_data()
+{
+    QTest::addColumn<int>("pinned");
+    QTest::newRow("one core") << 1;
+    QTest::newRow("two cores") << 2;
+}
+
+void TestUsableCores::followsAffinity()
+{
+    QFETCH(int, pinned);
+    const std::vector<int> all = affinityCpus();
+    if (int(all.size()) < pinned)
+        QSKIP("fewer cores to run on than the case pins to");
+    const int quota = cgroupCoreLimit(
+        QStringLiteral("/sys/fs/cgroup"), readAll(QStringLiteral("/proc/self/cgroup")));
+
+    QVERIFY(pinTo(std::vector<int>(all.begin(), all.begin() + pinned)));
+    const int cores = usableCores();
+    QVERIFY(pinTo(all));
+
+    QCOMPARE(cores, quota > 0 ? std::min(pinned, quota) : pinned);
+    QCOMPARE(usableCores(), quota > 0 ? std::min(int(all.size()), quota) : int(all.size()));
+}
+
+QTEST_GUILESS_MAIN(TestUsableCores)
+#include "tst_usablecores.moc"
