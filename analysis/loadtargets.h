@@ -21,7 +21,3 @@ struct LoadTargets {
 
 LoadTargets makeLoadTargets(
     const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, const QSize &size);
-
-// Whether range lies in file and is long enough, and starts as a JPEG must,
-// for the JPEG reader to decode it.
-bool mayHoldJpeg(const QByteArray &file, StackFile::ByteRange range);

@@ -205,11 +205,14 @@ private slots:
         WindowPtr window = openWindow(folder.write(makeTestStack(500, false), "five hundred"));
         const qsizetype before = runningThreads();
         qsizetype during = 0;
-        QTest::mouseClick(window->loadButton, Qt::LeftButton);
-        QTimer::singleShot(0, window.get(), [&] {
-            during = runningThreads();
-            QCoreApplication::quit();
+        // Quit as the second image arrives.
+        connect(window->stackSlider, &QSlider::valueChanged, window.get(), [&](int value) {
+            if (value == 1) {
+                during = runningThreads();
+                QCoreApplication::quit();
+            }
         });
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
         QCoreApplication::exec();
 
         QCOMPARE(runningThreads(), before);
