@@ -12,10 +12,12 @@
  * Fresh memory costs a page fault on its first touch, and a 40-image stack
  * touches about 12,000 pages; the block asks the kernel for transparent huge
  * pages, which cut that to a few dozen, and a helper thread faults the block in
- * ahead of the images written into it. Each image keeps the block alive: it is
- * unmapped when the region and the last image over it are gone. An empty
- * region (size not usable, or no memory) hands out null images, and callers
- * then let the images allocate their own pixels.
+ * ahead of the images written into it. The helper belongs to the region: it is
+ * stopped and joined when the last copy of the region goes, while each image
+ * keeps the block itself alive, so it is unmapped when the region and the last
+ * image over it are gone. An empty region (a size QImage does not take, or no
+ * memory) hands out null images, and callers then let the images allocate their
+ * own pixels.
  */
 class ImageRegion {
 public:
@@ -24,14 +26,17 @@ public:
 
     bool isEmpty() const { return !m_block; }
     QSize imageSize() const { return m_size; }
+    int count() const { return m_count; }
 
     /** An image over slot index; null for an empty region or a slot outside it. */
     QImage image(int index) const;
 
 private:
     struct Block;
+    struct Prefault;
 
     std::shared_ptr<Block> m_block;
+    std::shared_ptr<Prefault> m_prefault;
     QSize m_size;
     int m_count = 0;
     qsizetype m_bytesPerImage = 0;

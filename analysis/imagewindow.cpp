@@ -4,6 +4,7 @@
 #include "statwindow.h"
 #include "veloriastack.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 
 #include <memory>
@@ -75,6 +76,10 @@ void ImageWindow::init()
     statWindow = new StatWindow(nullptr, nullptr, false, {});
     neighborWindow = new StackNeighborWin(nullptr, nullptr, false, {});
     connect(veloriaStack, &VeloriaStack::sendStatList, statWindow, &StatWindow::setText);
+    // The windows are never deleted, so a load under way when the program
+    // quits is stopped here, before its helper threads could outlive main().
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ImageWindow::stopLoad);
 
     committedDepth = 1;
     for (QWidget *widget : countingModeWidgets())

@@ -95,6 +95,7 @@ private:
     bool anyImageDecodes() const;
     void refuseStack(const QString &reason);
     void addDecodedImage(int index);
+    void stopLoad();
     void finishLoad();
 
     int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes

@@ -1,5 +1,6 @@
 #include "imagewindow.h"
 
+#include "loadtargets.h"
 #include "plainmessage.h"
 #include "statwindow.h"
 #include "veloriastack.h"
@@ -84,16 +85,17 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
     lastDecodedIndex = -1;
     // The stack's images are the preview's size, as a rule; one that is not
     // gets pixels of its own.
-    if (previewImage.format() == QImage::Format_RGB32)
-        loadRegion = ImageRegion(previewImage.size(), stackInfo.imageCount);
-    // The images decode on helper threads, ahead of the passes that add them.
     QVector<StackFile::ByteRange> ranges;
-    QVector<QImage> targets;
-    for (int j = 0; j < stackInfo.imageCount; ++j) {
+    for (int j = 0; j < stackInfo.imageCount; ++j)
         ranges.append(stackLayout.range(j));
-        targets.append(loadRegion.image(j));
-    }
-    decodeAhead.start(stackBuffer, ranges, std::move(targets));
+    LoadTargets targets;
+    if (previewImage.format() == QImage::Format_RGB32)
+        targets = makeLoadTargets(stackBuffer, ranges, previewImage.size());
+    else
+        targets.images.resize(ranges.size());
+    loadRegion = std::move(targets.region);
+    // The images decode on helper threads, ahead of the passes that add them.
+    decodeAhead.start(stackBuffer, ranges, std::move(targets.images));
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -124,8 +126,7 @@ void ImageWindow::addDecodedImage(int index)
     if (!image.isNull())
         lastDecodedIndex = index;
     else if (lastDecodedIndex >= 0)
-        image = StackFile::decodeImage(
-            stackBuffer, stackLayout, lastDecodedIndex, loadRegion.image(index));
+        image = StackFile::decodeImage(stackBuffer, stackLayout, lastDecodedIndex);
     // Moved, not copied: a second reference would make the processing copy it.
     if (!image.isNull())
         decodedImage = std::move(image);
@@ -133,12 +134,20 @@ void ImageWindow::addDecodedImage(int index)
         decodedImage, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
 }
 
+// Also when the application quits: the window lives on, its helpers do not.
+void ImageWindow::stopLoad()
+{
+    if (loadTimer)
+        loadTimer->stop();
+    decodeAhead.stop();
+    // The images hold the region's memory for as long as they live; its
+    // prefault thread goes now.
+    loadRegion = ImageRegion();
+}
+
 void ImageWindow::finishLoad()
 {
-    loadTimer->stop();
-    decodeAhead.stop();
-    // The images hold the region for as long as they live.
-    loadRegion = ImageRegion();
+    stopLoad();
     stackBuffer = QByteArray();
     stackFile.close();
     connect(stackSlider, &QSlider::valueChanged, veloriaStack, &VeloriaStack::displayImage,

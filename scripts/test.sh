@@ -28,11 +28,7 @@ scripts/analysis-screenshot.sh build/asan build/analysis-screenshot.png
 
 # The units that decode on helper threads, and the load that uses them,
 # under ThreadSanitizer.
-threaded=(tst_decodeahead tst_imageregion tst_imagewindow_load)
-zelva_configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DZELVA_BUILD_TESTS=ON -DZELVA_SANITIZE_THREADS=ON
-cmake --build build/tsan -j"$(nproc)" --target "${threaded[@]}"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure \
-    -R "/($(IFS='|'; echo "${threaded[*]}"))\$"
+scripts/tsan.sh
 
 # The suites again on the optimised build users run, with the same servers;
 # the benchmarks are built here too so they keep compiling (scripts/bench.sh

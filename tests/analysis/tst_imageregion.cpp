@@ -1,4 +1,7 @@
+#include "../../bench/procstatus.h"
 #include "imageregion.h"
+#include "loadtargets.h"
+#include "runningthreads.h"
 #include "stackfile.h"
 #include "stackfilewriter.h"
 
@@ -12,6 +15,8 @@ private slots:
     void unusableSizesGiveAnEmptyRegion_data();
     void unusableSizesGiveAnEmptyRegion();
     void anImageOutlivesItsRegion();
+    void thePrefaultThreadEndsWithTheRegion();
+    void aFileClaimingMoreImagesGetsSlotsForThoseItHolds();
     void decodingWritesIntoASlotOfTheDecodedSize_data();
     void decodingWritesIntoASlotOfTheDecodedSize();
 };
@@ -45,15 +50,25 @@ void TestImageRegion::unusableSizesGiveAnEmptyRegion_data()
     QTest::newRow("null size") << QSize() << 40;
     QTest::newRow("beyond the address space")
         << QSize(INT_MAX, INT_MAX) << std::numeric_limits<int>::max();
+    // Four such lines would fit in memory, but QImage takes no line that long.
+    QTest::newRow("wider than QImage takes") << QSize(70000000, 1) << 4;
 }
 
 void TestImageRegion::unusableSizesGiveAnEmptyRegion()
 {
     QFETCH(QSize, size);
     QFETCH(int, count);
-    const ImageRegion region(size, count);
-    QVERIFY(region.isEmpty());
-    QVERIFY(region.image(0).isNull());
+    const qint64 mappedBefore = statusKiB("VmSize:");
+    {
+        const ImageRegion region(size, count);
+        QVERIFY(region.isEmpty());
+        QCOMPARE(region.count(), 0);
+        QVERIFY(region.image(0).isNull());
+    }
+    // Nothing stays mapped for images that could not be made (1 GiB here if
+    // the wide lines were).
+    QVERIFY2(statusKiB("VmSize:") - mappedBefore < 64 * 1024,
+        qPrintable(QStringLiteral("%1 KiB more mapped").arg(statusKiB("VmSize:") - mappedBefore)));
 }
 
 void TestImageRegion::anImageOutlivesItsRegion()
@@ -68,6 +83,53 @@ void TestImageRegion::anImageOutlivesItsRegion()
     const QImage copy = kept;
     kept = QImage();
     QCOMPARE(copy.pixel(0, 0), qRgb(1, 2, 3));
+}
+
+void TestImageRegion::thePrefaultThreadEndsWithTheRegion()
+{
+    const qsizetype before = runningThreads();
+    QImage kept;
+    {
+        // 256 MiB: the kernel takes a while to fault it all in.
+        const ImageRegion region(QSize(1024, 1024), 64);
+        kept = region.image(63);
+    }
+    QCOMPARE(runningThreads(), before);
+    kept.fill(qRgb(4, 5, 6));
+    QCOMPARE(kept.pixel(1023, 1023), qRgb(4, 5, 6));
+}
+
+// The header claims 2000 images; the file holds three, one range of bytes
+// that are not JPEG and one too short for any JPEG, then empty ranges.
+void TestImageRegion::aFileClaimingMoreImagesGetsSlotsForThoseItHolds()
+{
+    StackFileContents stack = makeTestStack(3, false);
+    stack.jpegs << QByteArray(300, 'x') << QByteArray("\xff\xd8") + QByteArray(40, 'y');
+    stack.imageCount = 2000;
+    stack.offsets = jpegOffsets(stack.jpegs);
+    const qint64 end = stack.offsets.last() + stack.jpegs.last().size();
+    while (stack.offsets.size() < 2000)
+        stack.offsets.append(end);
+    const QByteArray file = writeStackFile(stack);
+    StackInfo info;
+    const StackFile::Layout layout = StackFile::readLayout(file, info);
+    QVERIFY2(layout.ok, qPrintable(layout.error));
+    QCOMPARE(layout.imageCount, 2000);
+    QVector<StackFile::ByteRange> ranges;
+    for (int j = 0; j < layout.imageCount; ++j)
+        ranges.append(layout.range(j));
+
+    LoadTargets targets = makeLoadTargets(file, ranges, QSize(32, 24));
+    QCOMPARE(targets.region.count(), 3);
+    QCOMPARE(targets.images.size(), 2000);
+    for (int j = 0; j < 2000; ++j)
+        QCOMPARE(targets.images.at(j).isNull(), j >= 3);
+    for (int j = 0; j < 3; ++j) {
+        const QImage image
+            = StackFile::decodeRange(file, ranges.at(j), std::exchange(targets.images[j], {}));
+        QCOMPARE(image, StackFile::decodeRange(stack.jpegs.at(j), { 0, stack.jpegs.at(j).size() }));
+        QVERIFY(image.constBits() == targets.region.image(j).constBits());
+    }
 }
 
 void TestImageRegion::decodingWritesIntoASlotOfTheDecodedSize_data()

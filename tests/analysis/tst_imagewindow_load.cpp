@@ -1,3 +1,4 @@
+#include "runningthreads.h"
 #include "tst_imagewindow_fixture.h"
 
 #include <QLabel>
@@ -195,6 +196,31 @@ private slots:
         QTest::mouseClick(window->loadButton, Qt::LeftButton);
         QVERIFY(window->stackSlider->isVisible());
         QCOMPARE(window->loadTimer, nullptr);
+    }
+
+    // The program quits while a long load is under way; the window itself is
+    // never deleted, as in the program. Last: it runs the application's loop.
+    void quittingDuringALoadStopsItsThreads()
+    {
+        WindowPtr window = openWindow(folder.write(makeTestStack(500, false), "five hundred"));
+        const qsizetype before = runningThreads();
+        qsizetype during = 0;
+        // Quit as the second image arrives.
+        connect(window->stackSlider, &QSlider::valueChanged, window.get(), [&](int value) {
+            if (value == 1) {
+                during = runningThreads();
+                QCoreApplication::quit();
+            }
+        });
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        QCoreApplication::exec();
+
+        QCOMPARE(runningThreads(), before);
+        QVERIFY(!window->loadTimer->isActive());
+        const qsizetype added = window->veloriaStack->images.size();
+        QVERIFY2(added > 0 && added < 500, qPrintable(QString::number(added)));
+        if (during == before)
+            QSKIP("the load started no thread of its own on this machine");
     }
 };
 

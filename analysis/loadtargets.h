@@ -1,0 +1,23 @@
+#pragma once
+
+#include "imageregion.h"
+#include "stackfile.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QVector>
+
+/**
+ * Where the timed load decodes its images: one slot of an image region for
+ * each range that can hold a JPEG, in order, and a null image (the decoder
+ * then allocates) for each that cannot. So the memory follows the images the
+ * file holds, whatever image count its header claims.
+ */
+struct LoadTargets {
+    ImageRegion region;
+    QVector<QImage> images; // one per range
+};
+
+LoadTargets makeLoadTargets(
+    const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, const QSize &size);
