@@ -47,7 +47,6 @@ public:
     QFile stackFile;
     int loadCounter = 0;
     StackInfo stackInfo;
-    QImage decodedImage; // the image last added by the timed load
     QTimer *loadTimer = nullptr;
     qsizetype stackCursor = 0; // start of the image data in stackBuffer
     int loadBrightness = 100;

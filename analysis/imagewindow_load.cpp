@@ -119,19 +119,18 @@ void ImageWindow::getSingleJPEG()
 void ImageWindow::addDecodedImage(int index)
 {
     // Bytes that do not decode leave the previous image in place, which is
-    // added again. The stack widget processes what it is given in place, so
-    // the previous image is decoded once more rather than kept unprocessed:
-    // that costs nothing while every image decodes.
+    // added again: the stack widget shares its processed pixels, so a file
+    // of many damaged images costs no memory per repeat.
     QImage image = decodeAhead.take(index);
+    if (image.isNull() && lastDecodedIndex >= 0) {
+        veloriaStack->addLastImageAgain();
+        return;
+    }
     if (!image.isNull())
         lastDecodedIndex = index;
-    else if (lastDecodedIndex >= 0)
-        image = StackFile::decodeImage(stackBuffer, stackLayout, lastDecodedIndex);
-    // Moved, not copied: a second reference would make the processing copy it.
-    if (!image.isNull())
-        decodedImage = std::move(image);
+    // The only reference, so the processing writes into the decoded pixels.
     veloriaStack->addImage(
-        decodedImage, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
+        image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
 }
 
 // Also when the application quits: the window lives on, its helpers do not.

@@ -75,6 +75,8 @@ public slots:
     void addImage(QImage &image);
     void addImage(
         QImage &image, int brightness, int channel, bool contrast, int filter, bool invert);
+    /** Adds the last image once more, as bytes that do not decode do. */
+    void addLastImageAgain();
     bool displayImage(int index);
     void processImage(QImage &image);
     void setBrightness(int value);
@@ -123,6 +125,7 @@ private:
     void setAllDirty();
     QImage blankLayer();
     void sizeEarlierLayers();
+    void appendImage(const QImage &image);
     void refreshDisplay();
     QImage withCBox(const QImage &display);
     void orLayersInto(QImage &target, int depth) const;

@@ -16,6 +16,20 @@ void VeloriaStack::addImage(QImage &image)
         sizeEarlierLayers();
     }
     processImage(image);
+    appendImage(image);
+}
+
+void VeloriaStack::addLastImageAgain()
+{
+    if (images.isEmpty())
+        return;
+    // The same bytes with the same settings process to the same pixels, so
+    // the repeat shares the earlier image's instead of holding a copy.
+    appendImage(images.constLast());
+}
+
+void VeloriaStack::appendImage(const QImage &image)
+{
     images.append(image);
     markLayers.append(blankLayer());
     displayPixmaps.append(blankLayer());

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -104,6 +105,29 @@ private slots:
         // Processed once, from the image as it was decoded, like every other.
         QCOMPARE(images.at(2), images.at(1));
         QVERIFY(images.at(3) != images.at(1));
+    }
+
+    // A small file whose header claims 2000 images over three: each missing
+    // image repeats the last one, and the repeats share its pixels, so the
+    // loaded stack holds three images' memory, not 2000.
+    void repeatsOfAnImageShareItsPixels()
+    {
+        StackFileContents stack = makeTestStack(3, false, 640, 480);
+        stack.imageCount = 2000;
+        stack.offsets = jpegOffsets(stack.jpegs);
+        const qint64 end = stack.offsets.last() + stack.jpegs.last().size();
+        while (stack.offsets.size() < 2000)
+            stack.offsets.append(end);
+        WindowPtr window = openWindow(folder.write(stack, "claims 2000"));
+        QVERIFY(loadStack(window.get()));
+        const QList<QImage> &images = window->veloriaStack->images;
+        QCOMPARE(images.size(), 2000);
+        QSet<const uchar *> pixels;
+        for (const QImage &image : images)
+            pixels.insert(image.constBits());
+        QCOMPARE(pixels.size(), 3);
+        QCOMPARE(images.at(1999), images.at(2));
+        QVERIFY(images.at(1999).constBits() == images.at(2).constBits());
     }
 
     void aDamagedFirstImageLeavesTheSizeToTheNext()
