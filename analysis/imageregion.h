@@ -25,7 +25,6 @@ public:
     ImageRegion(const QSize &size, int count);
 
     bool isEmpty() const { return !m_block; }
-    QSize imageSize() const { return m_size; }
     int count() const { return m_count; }
 
     /** An image over slot index; null for an empty region or a slot outside it. */
