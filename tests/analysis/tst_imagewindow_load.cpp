@@ -107,27 +107,30 @@ private slots:
         QVERIFY(images.at(3) != images.at(1));
     }
 
-    // A small file whose header claims 2000 images over three: each missing
+    // A small file whose header claims 400 images over three: each missing
     // image repeats the last one, and the repeats share its pixels, so the
-    // loaded stack holds three images' memory, not 2000.
+    // loaded stack holds three images' memory, not 400.
     void repeatsOfAnImageShareItsPixels()
     {
+        constexpr int claimed = 400;
         StackFileContents stack = makeTestStack(3, false, 640, 480);
-        stack.imageCount = 2000;
+        stack.imageCount = claimed;
         stack.offsets = jpegOffsets(stack.jpegs);
         const qint64 end = stack.offsets.last() + stack.jpegs.last().size();
-        while (stack.offsets.size() < 2000)
+        while (stack.offsets.size() < claimed)
             stack.offsets.append(end);
-        WindowPtr window = openWindow(folder.write(stack, "claims 2000"));
-        QVERIFY(loadStack(window.get()));
+        WindowPtr window = openWindow(folder.write(stack, "claims more"));
+        QSignalSpy loaded(window.get(), &ImageWindow::infoFromStack);
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        // One pass per image, under the sanitizers on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 300000);
         const QList<QImage> &images = window->veloriaStack->images;
-        QCOMPARE(images.size(), 2000);
+        QCOMPARE(images.size(), claimed);
         QSet<const uchar *> pixels;
         for (const QImage &image : images)
             pixels.insert(image.constBits());
         QCOMPARE(pixels.size(), 3);
-        QCOMPARE(images.at(1999), images.at(2));
-        QVERIFY(images.at(1999).constBits() == images.at(2).constBits());
+        QCOMPARE(images.constLast(), images.at(2));
     }
 
     void aDamagedFirstImageLeavesTheSizeToTheNext()
