@@ -24,8 +24,8 @@ constexpr qsizetype lookAhead = 4;
 
 } // namespace
 
-void DecodeAhead::start(
-    const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, QVector<QImage> targets)
+void DecodeAhead::start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
+    QVector<QImage> targets, bool withStretch)
 {
     stop();
     m_file = file;
@@ -36,6 +36,8 @@ void DecodeAhead::start(
     m_ranges.detach();
     m_images.detach();
     m_ready.assign(std::size_t(ranges.size()), false);
+    m_stretch.assign(std::size_t(ranges.size()), std::nullopt);
+    m_withStretch = withStretch;
     m_next = 0;
     m_taken = 0;
     m_stopping = false;
@@ -61,15 +63,23 @@ void DecodeAhead::decodeUntilDone()
         }
         // Image j is this helper's alone until it is marked ready.
         QImage image = StackFile::decodeRange(m_file, m_ranges.at(j), std::move(m_images[j]));
+        // The histograms read the pixels while they are in this core's cache,
+        // and the event loop's thread is spared them.
+        std::optional<ContrastStretch> stretch;
+        if (m_withStretch && image.format() == QImage::Format_RGB32)
+            stretch = contrastStretch(image);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_images[j] = std::move(image);
+        m_stretch[std::size_t(j)] = stretch;
         m_ready[std::size_t(j)] = true;
         m_decoded.notify_all();
     }
 }
 
-QImage DecodeAhead::take(int index)
+QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
 {
+    if (stretch)
+        stretch->reset();
     if (index < 0 || index >= m_images.size())
         return {};
     if (m_helpers.empty()) {
@@ -86,6 +96,8 @@ QImage DecodeAhead::take(int index)
     m_taken = std::max<qsizetype>(m_taken, index + 1);
     m_wanted.notify_all();
     m_decoded.wait(lock, [&] { return bool(m_ready[std::size_t(index)]); });
+    if (stretch)
+        *stretch = m_stretch[std::size_t(index)];
     return std::exchange(m_images[index], {});
 }
 
@@ -102,5 +114,6 @@ void DecodeAhead::stop()
     m_images.clear();
     m_ranges.clear();
     m_ready.clear();
+    m_stretch.clear();
     m_file = QByteArray();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageprocessing.h"
 #include "stackfile.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,17 +36,19 @@ public:
     /**
      * Starts decoding the byte ranges of file, range j into targets[j] (a null
      * target, or one shared with another image, lets the decoder allocate the
-     * image). Stops a decoding under way.
+     * image). Stops a decoding under way. With withStretch, the helpers also
+     * work out each RGB32 image's contrastStretch(), which take() hands over.
      */
     void start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
-        QVector<QImage> targets);
+        QVector<QImage> targets, bool withStretch = false);
 
     /**
      * Image index, once decoded: null when its bytes do not decode or it is
      * outside the ranges. Each image is handed over once; images are taken in
-     * order, and one skipped is no longer waited for.
+     * order, and one skipped is no longer waited for. stretch, if given, gets
+     * the image's contrast stretch where a helper worked it out, or nothing.
      */
-    QImage take(int index);
+    QImage take(int index, std::optional<ContrastStretch> *stretch = nullptr);
 
     /** Lets the images being decoded finish, drops the rest and waits for the helpers. */
     void stop();
@@ -61,6 +65,8 @@ private:
     std::condition_variable m_decoded; // an image is ready
     std::condition_variable m_wanted; // an image is taken, or the helpers are to stop
     std::vector<bool> m_ready; // image j decoded and in m_images[j]
+    std::vector<std::optional<ContrastStretch>> m_stretch; // written with m_ready
+    bool m_withStretch = false;
     qsizetype m_next = 0; // the next image a helper takes on
     qsizetype m_taken = 0; // images before this one are handed over or being waited for
     bool m_stopping = false;

@@ -129,7 +129,7 @@ int shiftOf(int component)
 // Each output component depends on one source level only, so a pixel becomes
 // three table look-ups: table c holds, for a level of input component c, the
 // output components taken from it, already in place.
-std::array<Lookup, 3> lookups(const DisplaySettings &s, const std::array<StretchBounds, 3> &stretch)
+std::array<Lookup, 3> lookups(const DisplaySettings &s, const ContrastStretch &stretch)
 {
     std::array<Lookup, 3> tables {};
     for (int component = Red; component <= Blue; ++component) {
@@ -269,19 +269,25 @@ StretchBounds stretchBounds(const LevelHistogram &histogram)
     return bounds;
 }
 
-void processImage(QImage &image, const DisplaySettings &settings)
+ContrastStretch contrastStretch(const QImage &image)
+{
+    ContrastStretch stretch {};
+    const auto counts = histograms(image);
+    for (int c = 0; c < 3; ++c)
+        stretch[c] = stretchBounds(counts[c]);
+    return stretch;
+}
+
+void processImage(QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch)
 {
     if (settings.neutral() || image.isNull())
         return;
     if (image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
 
-    std::array<StretchBounds, 3> stretch {};
-    if (settings.contrast == 1) {
-        const auto counts = histograms(image);
-        for (int c = 0; c < 3; ++c)
-            stretch[c] = stretchBounds(counts[c]);
-    }
+    ContrastStretch bounds {};
+    if (settings.contrast == 1)
+        bounds = stretch ? *stretch : contrastStretch(image);
 
-    applyLookups(image, lookups(settings, stretch));
+    applyLookups(image, lookups(settings, bounds));
 }

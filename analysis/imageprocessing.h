@@ -21,18 +21,6 @@ struct DisplaySettings {
     }
 };
 
-/**
- * Applies the display settings to @p image in place.
- *
- * An image that is not 32-bit RGB (a grey JPEG decodes to Format_Grayscale8)
- * is converted to Format_RGB32 first. Under neutral settings the pixels, alpha
- * included, stay as they were; otherwise every pixel is written with alpha 255.
- */
-void processImage(QImage &image, const DisplaySettings &settings);
-
-/** Pixel counts of one colour component, by level. */
-using LevelHistogram = std::array<int, 256>;
-
 /** Where the automatic contrast stretch of one colour component starts and ends. */
 struct StretchBounds {
     int low = 0;
@@ -43,9 +31,34 @@ struct StretchBounds {
     int stretched(int level) const { return (level - low) * 255 / range; }
 };
 
+/** Pixel counts of one colour component, by level. */
+using LevelHistogram = std::array<int, 256>;
+
 /**
  * A level bounds the stretch only when more than 50 pixels carry it; level 0
  * never sets the low bound, and a bound without such a level is 0. The stack
  * widget and the neighbour tiles stretch by this same rule.
  */
 StretchBounds stretchBounds(const LevelHistogram &histogram);
+
+/** The stretch bounds of red, green and blue, in that order. */
+using ContrastStretch = std::array<StretchBounds, 3>;
+
+/**
+ * The automatic contrast stretch of a Format_RGB32 @p image, from its
+ * histograms; a decoding thread can take it on while the image is fresh in its
+ * cache.
+ */
+ContrastStretch contrastStretch(const QImage &image);
+
+/**
+ * Applies the display settings to @p image in place.
+ *
+ * An image that is not 32-bit RGB (a grey JPEG decodes to Format_Grayscale8)
+ * is converted to Format_RGB32 first. Under neutral settings the pixels, alpha
+ * included, stay as they were; otherwise every pixel is written with alpha 255.
+ * @p stretch, when given, is contrastStretch() of this very image, already
+ * worked out.
+ */
+void processImage(
+    QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch = nullptr);

@@ -95,7 +95,7 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
         targets.images.resize(ranges.size());
     loadRegion = std::move(targets.region);
     // The images decode on helper threads, ahead of the passes that add them.
-    decodeAhead.start(stackBuffer, ranges, std::move(targets.images));
+    decodeAhead.start(stackBuffer, ranges, std::move(targets.images), loadContrast);
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);
@@ -121,7 +121,8 @@ void ImageWindow::addDecodedImage(int index)
     // Bytes that do not decode leave the previous image in place, which is
     // added again: the stack widget shares its processed pixels, so a file
     // of many damaged images costs no memory per repeat.
-    QImage image = decodeAhead.take(index);
+    std::optional<ContrastStretch> stretch;
+    QImage image = decodeAhead.take(index, &stretch);
     if (image.isNull() && lastDecodedIndex >= 0) {
         veloriaStack->addLastImageAgain();
         return;
@@ -129,8 +130,12 @@ void ImageWindow::addDecodedImage(int index)
     if (!image.isNull())
         lastDecodedIndex = index;
     // The only reference, so the processing writes into the decoded pixels.
-    veloriaStack->addImage(
-        image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
+    if (stretch)
+        veloriaStack->addImageWithStretch(
+            image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert, *stretch);
+    else
+        veloriaStack->addImage(
+            image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
 }
 
 // Also when the application quits: the window lives on, its helpers do not.

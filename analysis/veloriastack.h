@@ -1,6 +1,7 @@
 #pragma once
 
 #include "areafinder.h"
+#include "imageprocessing.h"
 #include "integerpair.h"
 
 #include <QImage>
@@ -104,6 +105,12 @@ signals:
     void sendStatList(QStringList entries);
 
 public:
+    /**
+     * addImage() with the six values, for an image whose contrast stretch
+     * (contrastStretch()) was worked out already.
+     */
+    void addImageWithStretch(QImage &image, int brightness, int channel, bool contrast, int filter,
+        bool invert, const ContrastStretch &stretch);
     void clearMarks();
     void setCBoxState(bool shown);
     void doPaint();
@@ -122,6 +129,7 @@ private:
     bool hasCurrentImage() const;
     bool inCBoxMode() const;
     void reprocessCurrent();
+    void addImageStretched(QImage &image, const ContrastStretch *stretch);
     void setAllDirty();
     QImage blankLayer();
     void sizeEarlierLayers();

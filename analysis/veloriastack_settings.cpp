@@ -5,6 +5,18 @@
 
 void VeloriaStack::addImage(QImage &image)
 {
+    addImageStretched(image, nullptr);
+}
+
+void VeloriaStack::addImageWithStretch(QImage &image, int brightness, int channel, bool contrast,
+    int filter, bool invert, const ContrastStretch &stretch)
+{
+    setDisplayProperties(brightness, channel, contrast, filter, invert);
+    addImageStretched(image, &stretch);
+}
+
+void VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stretch)
+{
     // A null image (bytes that did not decode) cannot give the stack its size:
     // the first image that decodes does, or the layers would be null.
     if (imageSize == IntegerPair(-1, -1) && !image.isNull()) {
@@ -15,7 +27,8 @@ void VeloriaStack::addImage(QImage &image)
         referenceImage = image;
         sizeEarlierLayers();
     }
-    processImage(image);
+    ::processImage(
+        image, DisplaySettings { brightness, channel, contrast, filter, invert }, stretch);
     appendImage(image);
 }
 

@@ -75,11 +75,23 @@ void TestDecodeAhead::eachImageIsItsRangeDecoded()
     }
 
     DecodeAhead ahead;
-    ahead.start(bytes.file, bytes.ranges, std::move(given));
+    ahead.start(bytes.file, bytes.ranges, std::move(given), true);
     for (int j = 0; j < count; ++j) {
-        const QImage image = ahead.take(j);
+        std::optional<ContrastStretch> stretch;
+        const QImage image = ahead.take(j, &stretch);
         QCOMPARE(image.isNull(), bytes.expected.at(j).isNull());
         QCOMPARE(image, bytes.expected.at(j));
+        // A helper's stretch is the image's own; without helpers there is none.
+        if (image.isNull())
+            QVERIFY(!stretch);
+        if (stretch) {
+            const ContrastStretch own = contrastStretch(image);
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(stretch->at(c).low, own.at(c).low);
+                QCOMPARE(stretch->at(c).high, own.at(c).high);
+                QCOMPARE(stretch->at(c).range, own.at(c).range);
+            }
+        }
         if (targets == QLatin1String("region") && !image.isNull())
             QVERIFY(image.constBits() == region.image(j).constBits());
     }

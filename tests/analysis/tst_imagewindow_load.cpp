@@ -1,3 +1,4 @@
+#include "imageprocessing.h"
 #include "runningthreads.h"
 #include "tst_imagewindow_fixture.h"
 
@@ -69,6 +70,23 @@ private slots:
         window->stackSlider->setValue(12);
         QCOMPARE(window->veloriaStack->currentIndex, 12);
         QCOMPARE(window->relZLabel->text(), QStringLiteral("30.00"));
+    }
+
+    // The contrast stretch of each image is its own, wherever it is worked out.
+    void stretchedImagesAreEachProcessedOnItsOwn()
+    {
+        const StackFileContents stack = makeTestStack(12, false);
+        WindowPtr window = openWindow(folder.write(stack, "stretched"));
+        window->brightnessSlider->setValue(150);
+        QSignalSpy info(window.get(), &ImageWindow::infoFromStack);
+        QTest::mouseClick(window->loadButton, Qt::LeftButton);
+        QTRY_COMPARE(info.count(), 1);
+        QCOMPARE(window->veloriaStack->images.size(), 12);
+        for (int i = 0; i < 12; ++i) {
+            QImage expected = decoded(stack.jpegs.at(i));
+            processImage(expected, DisplaySettings { 150, 0, 1, 0, 0 });
+            QCOMPARE(window->veloriaStack->images.at(i), expected);
+        }
     }
 
     void twoImagesLeaveTheSliderAtZero()
