@@ -962,7 +962,7 @@ void TestDownloads::unusableStacksFolderLosesNoJob()
     problem.replace(QStringLiteral("{home}"), h);
     QVERIFY(TestHome::storeLocation(h, h + QStringLiteral("/location")));
     QVERIFY(QDir(h).mkpath(QStringLiteral("location/stacks")));
-    for (const QString &stack : { "E1 1 1", "E1 2 2", "E2 1 1" })
+    for (const char *stack : { "E1 1 1", "E1 2 2", "E2 1 1" })
         QVERIFY(TestFiles::writeFile(h + QStringLiteral("/location/stacks/") + stack, "early"));
     QVERIFY(TestFiles::writeFile(h + QStringLiteral("/.localjobs"), earlyJobs));
     TestHome::useHome(h);
