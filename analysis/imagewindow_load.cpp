@@ -130,12 +130,8 @@ void ImageWindow::addDecodedImage(int index)
     if (!image.isNull())
         lastDecodedIndex = index;
     // The only reference, so the processing writes into the decoded pixels.
-    if (stretch)
-        veloriaStack->addImageWithStretch(
-            image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert, *stretch);
-    else
-        veloriaStack->addImage(
-            image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert);
+    veloriaStack->addImage(image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert,
+        stretch ? &*stretch : nullptr);
 }
 
 // Also when the application quits: the window lives on, its helpers do not.

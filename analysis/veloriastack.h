@@ -74,12 +74,16 @@ public:
 
 public slots:
     void addImage(QImage &image);
-    void addImage(
-        QImage &image, int brightness, int channel, bool contrast, int filter, bool invert);
+    /**
+     * addImage() under these display settings; stretch, when given, is the
+     * image's contrastStretch(), worked out already.
+     */
+    void addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
+        bool invert, const ContrastStretch *stretch = nullptr);
     /** Adds the last image once more, as bytes that do not decode do. */
     void addLastImageAgain();
     bool displayImage(int index);
-    void processImage(QImage &image);
+    void processImage(QImage &image, const ContrastStretch *stretch = nullptr);
     void setBrightness(int value);
     void setChannel(int value);
     void setContrast(bool on);
@@ -105,12 +109,6 @@ signals:
     void sendStatList(QStringList entries);
 
 public:
-    /**
-     * addImage() with the six values, for an image whose contrast stretch
-     * (contrastStretch()) was worked out already.
-     */
-    void addImageWithStretch(QImage &image, int brightness, int channel, bool contrast, int filter,
-        bool invert, const ContrastStretch &stretch);
     void clearMarks();
     void setCBoxState(bool shown);
     void doPaint();

@@ -8,11 +8,11 @@ void VeloriaStack::addImage(QImage &image)
     addImageStretched(image, nullptr);
 }
 
-void VeloriaStack::addImageWithStretch(QImage &image, int brightness, int channel, bool contrast,
-    int filter, bool invert, const ContrastStretch &stretch)
+void VeloriaStack::addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
+    bool invert, const ContrastStretch *stretch)
 {
     setDisplayProperties(brightness, channel, contrast, filter, invert);
-    addImageStretched(image, &stretch);
+    addImageStretched(image, stretch);
 }
 
 void VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stretch)
@@ -27,8 +27,7 @@ void VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stret
         referenceImage = image;
         sizeEarlierLayers();
     }
-    ::processImage(
-        image, DisplaySettings { brightness, channel, contrast, filter, invert }, stretch);
+    processImage(image, stretch);
     appendImage(image);
 }
 
@@ -63,13 +62,6 @@ void VeloriaStack::sizeEarlierLayers()
     }
 }
 
-void VeloriaStack::addImage(
-    QImage &image, int brightness, int channel, bool contrast, int filter, bool invert)
-{
-    setDisplayProperties(brightness, channel, contrast, filter, invert);
-    addImage(image);
-}
-
 bool VeloriaStack::displayImage(int index)
 {
     if (index < 0 || index >= images.size())
@@ -79,9 +71,10 @@ bool VeloriaStack::displayImage(int index)
     return true;
 }
 
-void VeloriaStack::processImage(QImage &image)
+void VeloriaStack::processImage(QImage &image, const ContrastStretch *stretch)
 {
-    ::processImage(image, DisplaySettings { brightness, channel, contrast, filter, invert });
+    ::processImage(
+        image, DisplaySettings { brightness, channel, contrast, filter, invert }, stretch);
 }
 
 void VeloriaStack::reprocessCurrent()
