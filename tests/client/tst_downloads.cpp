@@ -635,7 +635,12 @@ void TestDownloads::failedRequestHaltsTheRun()
     QTRY_COMPARE(m_win->connected, 0);
     QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
 
-    QCOMPARE(m_service.requestLines().size(), requests);
+    // Only the failed stack's requests, no later stack's. The toolkit sends a
+    // GET once more by itself when the connection closes before it has read
+    // the reply's head, which a cut body can race on a busy machine.
+    QStringList sent = m_service.requestLines();
+    sent.removeDuplicates();
+    QCOMPARE(sent.size(), requests);
     QCOMPARE(m_win->statusLabel->text(),
         QStringLiteral("Connection to ") + m_service.host() + QStringLiteral(" failed!"));
     QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
