@@ -2,7 +2,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -22,39 +24,58 @@ using Lookup = std::array<quint32, levels>;
 enum Component { Red, Green, Blue };
 
 // Neighbouring pixels count into separate tables, so that equal levels side
-// by side do not wait on each other's increment.
-constexpr int lanes = 2;
+// by side do not wait on each other's increment. The tables hold 16-bit
+// counts, so all twelve fit the core's first-level cache with room to spare;
+// they are added into the image's totals before any of them could overflow.
+constexpr int lanes = 4;
+using LaneCount = quint16;
+constexpr int laneCountLimit = 0xffff;
 
 // The tables sit a cache line more than a power of two apart: tables 4 KiB
 // apart alias in the core's store tracking and serialise their increments.
 struct LaneCounts {
-    alignas(64) Histogram component[3];
-    int padding[16];
+    alignas(64) std::array<LaneCount, levels> component[3];
+    LaneCount padding[32];
 };
 
 std::array<Histogram, 3> histograms(const QImage &image)
 {
     std::array<LaneCounts, lanes> partial {};
+    std::array<Histogram, 3> total {};
     const auto count = [&](LaneCounts &lane, quint32 pixel) {
         ++lane.component[Red][(pixel >> 16) & 0xff];
         ++lane.component[Green][(pixel >> 8) & 0xff];
         ++lane.component[Blue][pixel & 0xff];
     };
+    const auto addUp = [&] {
+        for (LaneCounts &lane : partial)
+            for (int c = Red; c <= Blue; ++c)
+                for (int level = 0; level < levels; ++level)
+                    total[c][level] += std::exchange(lane.component[c][level], LaneCount(0));
+    };
+    // A piece of a line gives lane 0 at most its share and the remainder.
     const int width = image.width();
+    const int piece = std::min(width, lanes * (laneCountLimit / 2));
+    const int mostPerPiece = piece / lanes + lanes - 1;
+    int mostInALane = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        int x = 0;
-        for (; x + lanes <= width; x += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-                count(partial[lane], line[x + lane]);
-        for (; x < width; ++x)
-            count(partial[0], line[x]);
+        for (int from = 0; from < width; from += piece) {
+            if (mostInALane + mostPerPiece > laneCountLimit) {
+                addUp();
+                mostInALane = 0;
+            }
+            mostInALane += mostPerPiece;
+            const int end = std::min(width, from + piece);
+            int x = from;
+            for (; x + lanes <= end; x += lanes)
+                for (int lane = 0; lane < lanes; ++lane)
+                    count(partial[lane], line[x + lane]);
+            for (; x < end; ++x)
+                count(partial[0], line[x]);
+        }
     }
-    std::array<Histogram, 3> total {};
-    for (int lane = 0; lane < lanes; ++lane)
-        for (int c = Red; c <= Blue; ++c)
-            for (int level = 0; level < levels; ++level)
-                total[c][level] += partial[lane].component[c][level];
+    addUp();
     return total;
 }
 

@@ -1,21 +1,17 @@
 #include "imageregion.h"
 
+#include "usablecores.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 namespace {
 
 // The size of a transparent huge page on x86-64 and most other Linux targets.
 constexpr std::size_t hugePage = std::size_t(2) << 20;
-// The prefault asks for this much at a time, so a region that goes before it
-// is done stops it within a millisecond or two.
-constexpr std::size_t prefaultStep = 4 * hugePage;
 
 // QImage refuses some sizes whose pixels would fit in memory (a line of more
 // than INT_MAX bits); an image over a slot of such a size would be null. The
@@ -39,20 +35,6 @@ struct ImageRegion::Block {
     {
         if (mapping)
             munmap(mapping, mappedLength);
-    }
-};
-
-// The thread that faults the block in: asked to stop and joined when the
-// last copy of the region goes, so no load leaves a thread behind.
-struct ImageRegion::Prefault {
-    std::atomic<bool> stopping { false };
-    std::thread thread;
-
-    ~Prefault()
-    {
-        stopping = true;
-        if (thread.joinable())
-            thread.join();
     }
 };
 
@@ -84,25 +66,14 @@ ImageRegion::ImageRegion(const QSize &size, int count)
         madvise(block->start, whole, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    // Clearing fresh pages is a large part of a first decode into them. A
-    // helper asks the kernel to fault the block in, front to back, the order in
-    // which the slots are filled, while the decoder works on the slots before;
-    // it only maps pages and touches no pixel, so it shares no data with the
-    // event loop's thread. It holds the block, whatever goes first. Without the
-    // helper the decoder faults the pages itself.
-    auto prefault = std::make_shared<Prefault>();
-    try {
-        prefault->thread = std::thread([block, length, stopping = &prefault->stopping] {
-            for (std::size_t done = 0; done < length && !stopping->load(); done += prefaultStep) {
-                if (madvise(block->start + done, std::min(prefaultStep, length - done),
-                        MADV_POPULATE_WRITE)
-                    != 0)
-                    return;
-            }
-        });
-        m_prefault = std::move(prefault);
-    } catch (const std::system_error &) {
-    }
+    // With one usable core the decoder writes every slot itself, and faulting
+    // the block in at once costs less than faulting it in by those writes.
+    // Otherwise the helpers that decode fault in the pages of their own slots,
+    // in parallel and without the lock on the process's address space that a
+    // populate takes: a thread populating ahead held that lock across each
+    // step, and the event loop's own mapping and unmapping waited for it.
+    if (usableCores() <= 1)
+        madvise(block->start, length, MADV_POPULATE_WRITE);
 #endif
     m_block = std::move(block);
     m_size = size;

@@ -11,13 +11,11 @@
  *
  * Fresh memory costs a page fault on its first touch, and a 40-image stack
  * touches about 12,000 pages; the block asks the kernel for transparent huge
- * pages, which cut that to a few dozen, and a helper thread faults the block in
- * ahead of the images written into it. The helper belongs to the region: it is
- * stopped and joined when the last copy of the region goes, while each image
- * keeps the block itself alive, so it is unmapped when the region and the last
- * image over it are gone. An empty region (a size QImage does not take, or no
- * memory) hands out null images, and callers then let the images allocate their
- * own pixels.
+ * pages, which cut that to a few dozen. With one usable core it is faulted in
+ * at once, before the constructor returns. Each image keeps the block alive,
+ * so it is unmapped when the region and the last image over it are gone. An
+ * empty region (a size QImage does not take, or no memory) hands out null
+ * images, and callers then let the images allocate their own pixels.
  */
 class ImageRegion {
 public:
@@ -32,10 +30,8 @@ public:
 
 private:
     struct Block;
-    struct Prefault;
 
     std::shared_ptr<Block> m_block;
-    std::shared_ptr<Prefault> m_prefault;
     QSize m_size;
     int m_count = 0;
     qsizetype m_bytesPerImage = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "decodeahead.h"
-#include "imageregion.h"
 #include "stackfile.h"
 #include "stackinfo.h"
 #include "ui_imagewindow.h"
@@ -98,6 +97,5 @@ private:
     void finishLoad();
 
     int lastDecodedIndex = -1; // of the timed load, -1 before the first image decodes
-    ImageRegion loadRegion; // memory for the images of the timed load
     DecodeAhead decodeAhead; // decodes the timed load's images ahead of it
 };

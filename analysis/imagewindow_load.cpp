@@ -93,8 +93,8 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
         targets = makeLoadTargets(stackBuffer, ranges, previewImage.size());
     else
         targets.images.resize(ranges.size());
-    loadRegion = std::move(targets.region);
-    // The images decode on helper threads, ahead of the passes that add them.
+    // The images decode on helper threads, ahead of the passes that add them;
+    // each keeps the region's memory for as long as it lives.
     decodeAhead.start(stackBuffer, ranges, std::move(targets.images), loadContrast);
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
@@ -140,9 +140,6 @@ void ImageWindow::stopLoad()
     if (loadTimer)
         loadTimer->stop();
     decodeAhead.stop();
-    // The images hold the region's memory for as long as they live; its
-    // prefault thread goes now.
-    loadRegion = ImageRegion();
 }
 
 void ImageWindow::finishLoad()

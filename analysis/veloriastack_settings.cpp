@@ -157,7 +157,8 @@ void VeloriaStack::clearStack()
     marksPerImage.clear();
     inkRects.clear();
     strokeTrace.clear();
-    blank = QImage();
+    // The black layer stays: the next stack has the same size as a rule, and
+    // a fresh one would be allocated and filled while its images load.
     referenceImage = QImage();
     cboxSize = 150;
     depthOfField = 1;

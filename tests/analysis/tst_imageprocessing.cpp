@@ -152,6 +152,8 @@ private slots:
     void stretchBoundsRule();
     void tablesFollowThePixelRule_data();
     void tablesFollowThePixelRule();
+    void stretchCountsEveryPixel_data();
+    void stretchCountsEveryPixel();
 };
 
 void TestImageProcessing::neutralLeavesWordsAndFormat()
@@ -456,6 +458,43 @@ void TestImageProcessing::tablesFollowThePixelRule()
                 }
             }
         }
+    }
+}
+
+void TestImageProcessing::stretchCountsEveryPixel_data()
+{
+    QTest::addColumn<QImage>("image");
+
+    // 262144 pixels of a level give each of the count's four lanes 65536,
+    // which a 16-bit count would wrap to 0, too few to bound the stretch.
+    QTest::newRow("one level in 262144 pixels") << filled(1024, 256, opaque(5, 130, 250));
+    QImage three = filled(1024, 768, opaque(7, 7, 7));
+    for (int y = 256; y < 768; ++y)
+        std::fill_n(reinterpret_cast<quint32 *>(three.scanLine(y)), 1024,
+            y < 512 ? opaque(90, 8, 60) : opaque(200, 9, 61));
+    QTest::newRow("three levels of 262144 pixels each") << three;
+    QTest::newRow("lines wider than a 16-bit count holds") << filled(131072, 4, opaque(11, 12, 13));
+    QTest::newRow("widths that leave a remainder") << mixed(1021, 311, 99u);
+    QTest::newRow("one pixel") << filled(1, 1, opaque(200, 100, 50));
+}
+
+void TestImageProcessing::stretchCountsEveryPixel()
+{
+    QFETCH(QImage, image);
+
+    std::array<LevelHistogram, 3> counts {};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 p = word(image, x, y);
+            ++counts[0][(p >> 16) & 0xff];
+            ++counts[1][(p >> 8) & 0xff];
+            ++counts[2][p & 0xff];
+        }
+    const ContrastStretch actual = ::contrastStretch(image);
+    for (int c = 0; c < 3; ++c) {
+        const StretchBounds expected = stretchBounds(counts[c]);
+        QCOMPARE(QList<int>({ actual[c].low, actual[c].high, actual[c].range }),
+            QList<int>({ expected.low, expected.high, expected.range }));
     }
 }
 

@@ -4,8 +4,14 @@
 #include "runningthreads.h"
 #include "stackfile.h"
 #include "stackfilewriter.h"
+#include "usablecores.h"
 
 #include <QtTest>
+
+#include <sched.h>
+
+#include <utility>
+#include <vector>
 
 // The one block of memory that the timed load decodes a stack's images into.
 class TestImageRegion : public QObject {
@@ -15,7 +21,7 @@ private slots:
     void unusableSizesGiveAnEmptyRegion_data();
     void unusableSizesGiveAnEmptyRegion();
     void anImageOutlivesItsRegion();
-    void thePrefaultThreadEndsWithTheRegion();
+    void withOneCoreTheBlockIsFaultedInAtOnce();
     void aFileClaimingMoreImagesGetsSlotsForThoseItHolds();
     void decodingWritesIntoASlotOfTheDecodedSize_data();
     void decodingWritesIntoASlotOfTheDecodedSize();
@@ -85,18 +91,41 @@ void TestImageRegion::anImageOutlivesItsRegion()
     QCOMPARE(copy.pixel(0, 0), qRgb(1, 2, 3));
 }
 
-void TestImageRegion::thePrefaultThreadEndsWithTheRegion()
+// With one usable core the decoder fills every slot itself, and the block is
+// in memory before the first image is written; with more, the pages come as
+// the helpers write them, and no thread of the region's own runs.
+void TestImageRegion::withOneCoreTheBlockIsFaultedInAtOnce()
 {
-    const qsizetype before = runningThreads();
-    QImage kept;
-    {
-        // 256 MiB: the kernel takes a while to fault it all in.
-        const ImageRegion region(QSize(1024, 1024), 64);
-        kept = region.image(63);
-    }
-    QCOMPARE(runningThreads(), before);
-    kept.fill(qRgb(4, 5, 6));
-    QCOMPARE(kept.pixel(1023, 1023), qRgb(4, 5, 6));
+    const std::vector<int> all = affinityCpus();
+    if (all.empty())
+        QSKIP("the CPU affinity cannot be read");
+    const qsizetype threadsBefore = runningThreads();
+    const auto residentGrowth = [](int cpus, const std::vector<int> &given) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int k = 0; k < cpus; ++k)
+            CPU_SET(given[std::size_t(k)], &set);
+        sched_setaffinity(0, sizeof set, &set);
+        const qint64 before = statusKiB("VmRSS:");
+        // 64 MiB, of which nothing has been written.
+        const ImageRegion region(QSize(1024, 1024), 16);
+        const qint64 grown = statusKiB("VmRSS:") - before;
+        CPU_ZERO(&set);
+        for (int cpu : given)
+            CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+        return std::pair<qint64, bool>(grown, !region.isEmpty());
+    };
+    const auto [oneCore, oneCoreRegion] = residentGrowth(1, all);
+    QVERIFY(oneCoreRegion);
+    QVERIFY2(oneCore >= 63 * 1024, qPrintable(QStringLiteral("%1 KiB resident").arg(oneCore)));
+    QCOMPARE(runningThreads(), threadsBefore);
+    if (usableCores() < 2)
+        QSKIP("one usable core only");
+    const auto [allCores, allCoresRegion] = residentGrowth(int(all.size()), all);
+    QVERIFY(allCoresRegion);
+    QVERIFY2(allCores < 8 * 1024, qPrintable(QStringLiteral("%1 KiB resident").arg(allCores)));
+    QCOMPARE(runningThreads(), threadsBefore);
 }
 
 // The header claims 2000 images; the file holds three, one range of bytes

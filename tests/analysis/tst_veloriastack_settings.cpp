@@ -15,6 +15,8 @@ private slots:
     void restoreDefaultsLeavesContrastOff();
     void clearStackTurnsContrastOnAndResets();
     void settingsDoneEmitsBeforeReset();
+    void layersAreBlackAfterAClear_data();
+    void layersAreBlackAfterAClear();
     void displayImageBounds_data();
     void displayImageBounds();
 };
@@ -213,6 +215,37 @@ void TestVeloriaStackSettings::displayImageBounds()
     QCOMPARE(stack.displayImage(index), accepted);
     QCOMPARE(stack.currentIndex, current);
     QCOMPARE(stack.getCurrentIndex(), current);
+}
+
+void TestVeloriaStackSettings::layersAreBlackAfterAClear_data()
+{
+    QTest::addColumn<QSize>("nextSize");
+    QTest::newRow("the next stack of the same size") << QSize(640, 480);
+    QTest::newRow("the next stack of another size") << QSize(40, 30);
+}
+
+// The black layer outlives a clear for the next stack's use; what was drawn
+// on the layers before does not.
+void TestVeloriaStackSettings::layersAreBlackAfterAClear()
+{
+    QFETCH(QSize, nextSize);
+    VeloriaStack stack(nullptr, "veloriaStack");
+    addUniformImages(stack, 2, preview);
+    stack.markLayers[0].fill(qRgb(255, 0, 0));
+    stack.markLayers[1].setPixel(5, 5, qRgb(0, 255, 0));
+    stack.clearStack();
+
+    for (int k = 0; k < 2; ++k) {
+        QImage image = uniformImage(preview, nextSize);
+        stack.addImage(image);
+    }
+    QCOMPARE(stack.markLayers.size(), 2);
+    for (const QImage &layer : stack.markLayers) {
+        QCOMPARE(layer.size(), nextSize);
+        QImage black(nextSize, QImage::Format_RGB32);
+        black.fill(qRgb(0, 0, 0));
+        QCOMPARE(layer, black);
+    }
 }
 
 QTEST_MAIN(TestVeloriaStackSettings)
