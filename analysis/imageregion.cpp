@@ -1,7 +1,5 @@
 #include "imageregion.h"
 
-#include "usablecores.h"
-
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@ namespace {
 
 // The size of a transparent huge page on x86-64 and most other Linux targets.
 constexpr std::size_t hugePage = std::size_t(2) << 20;
+// About 200 camera frames; faulting it in takes some tens of milliseconds.
+constexpr std::size_t populatedAtOnce = std::size_t(256) << 20;
 
 // QImage refuses some sizes whose pixels would fit in memory (a line of more
 // than INT_MAX bits); an image over a slot of such a size would be null. The
@@ -66,14 +66,15 @@ ImageRegion::ImageRegion(const QSize &size, int count)
         madvise(block->start, whole, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    // With one usable core the decoder writes every slot itself, and faulting
-    // the block in at once costs less than faulting it in by those writes.
-    // Otherwise the helpers that decode fault in the pages of their own slots,
-    // in parallel and without the lock on the process's address space that a
-    // populate takes: a thread populating ahead held that lock across each
-    // step, and the event loop's own mapping and unmapping waited for it.
-    if (usableCores() <= 1)
-        madvise(block->start, length, MADV_POPULATE_WRITE);
+    // Faulted in at once, up to a bound: a page faulted in by the first write
+    // to it costs several times what one call to the kernel takes for many,
+    // and decoders faulting in the huge pages of their slots were preempted
+    // while clearing them, holding up the others writing there. A helper
+    // thread populating ahead held the process's address-space lock across
+    // each step, and the event loop's mapping and unmapping waited for it. The
+    // bound keeps the wait before the first image short; the rest of a larger
+    // block comes in as its slots are written.
+    madvise(block->start, std::min(length, populatedAtOnce), MADV_POPULATE_WRITE);
 #endif
     m_block = std::move(block);
     m_size = size;

@@ -11,8 +11,8 @@
  *
  * Fresh memory costs a page fault on its first touch, and a 40-image stack
  * touches about 12,000 pages; the block asks the kernel for transparent huge
- * pages, which cut that to a few dozen. With one usable core it is faulted in
- * at once, before the constructor returns. Each image keeps the block alive,
+ * pages, which cut that to a few dozen, and is faulted in at once (its first
+ * 256 MiB) before the constructor returns. Each image keeps the block alive,
  * so it is unmapped when the region and the last image over it are gone. An
  * empty region (a size QImage does not take, or no memory) hands out null
  * images, and callers then let the images allocate their own pixels.

@@ -4,14 +4,8 @@
 #include "runningthreads.h"
 #include "stackfile.h"
 #include "stackfilewriter.h"
-#include "usablecores.h"
 
 #include <QtTest>
-
-#include <sched.h>
-
-#include <utility>
-#include <vector>
 
 // The one block of memory that the timed load decodes a stack's images into.
 class TestImageRegion : public QObject {
@@ -21,7 +15,8 @@ private slots:
     void unusableSizesGiveAnEmptyRegion_data();
     void unusableSizesGiveAnEmptyRegion();
     void anImageOutlivesItsRegion();
-    void withOneCoreTheBlockIsFaultedInAtOnce();
+    void theBlockIsInMemoryWhenMade_data();
+    void theBlockIsInMemoryWhenMade();
     void aFileClaimingMoreImagesGetsSlotsForThoseItHolds();
     void decodingWritesIntoASlotOfTheDecodedSize_data();
     void decodingWritesIntoASlotOfTheDecodedSize();
@@ -91,40 +86,30 @@ void TestImageRegion::anImageOutlivesItsRegion()
     QCOMPARE(copy.pixel(0, 0), qRgb(1, 2, 3));
 }
 
-// With one usable core the decoder fills every slot itself, and the block is
-// in memory before the first image is written; with more, the pages come as
-// the helpers write them, and no thread of the region's own runs.
-void TestImageRegion::withOneCoreTheBlockIsFaultedInAtOnce()
+void TestImageRegion::theBlockIsInMemoryWhenMade_data()
 {
-    const std::vector<int> all = affinityCpus();
-    if (all.empty())
-        QSKIP("the CPU affinity cannot be read");
+    QTest::addColumn<int>("images"); // of 4 MiB each
+    QTest::addColumn<int>("leastMiB");
+    QTest::addColumn<int>("mostMiB");
+    QTest::newRow("16 images: all of it") << 16 << 63 << 80;
+    // Beyond 256 MiB the slots come in as they are written.
+    QTest::newRow("80 images: the first 256 MiB") << 80 << 255 << 290;
+}
+
+// Nothing has been written to the images, and the pages are there; no thread
+// of the region's own runs.
+void TestImageRegion::theBlockIsInMemoryWhenMade()
+{
+    QFETCH(int, images);
+    QFETCH(int, leastMiB);
+    QFETCH(int, mostMiB);
     const qsizetype threadsBefore = runningThreads();
-    const auto residentGrowth = [](int cpus, const std::vector<int> &given) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int k = 0; k < cpus; ++k)
-            CPU_SET(given[std::size_t(k)], &set);
-        sched_setaffinity(0, sizeof set, &set);
-        const qint64 before = statusKiB("VmRSS:");
-        // 64 MiB, of which nothing has been written.
-        const ImageRegion region(QSize(1024, 1024), 16);
-        const qint64 grown = statusKiB("VmRSS:") - before;
-        CPU_ZERO(&set);
-        for (int cpu : given)
-            CPU_SET(cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);
-        return std::pair<qint64, bool>(grown, !region.isEmpty());
-    };
-    const auto [oneCore, oneCoreRegion] = residentGrowth(1, all);
-    QVERIFY(oneCoreRegion);
-    QVERIFY2(oneCore >= 63 * 1024, qPrintable(QStringLiteral("%1 KiB resident").arg(oneCore)));
-    QCOMPARE(runningThreads(), threadsBefore);
-    if (usableCores() < 2)
-        QSKIP("one usable core only");
-    const auto [allCores, allCoresRegion] = residentGrowth(int(all.size()), all);
-    QVERIFY(allCoresRegion);
-    QVERIFY2(allCores < 8 * 1024, qPrintable(QStringLiteral("%1 KiB resident").arg(allCores)));
+    const qint64 before = statusKiB("VmRSS:");
+    const ImageRegion region(QSize(1024, 1024), images);
+    const qint64 grownMiB = (statusKiB("VmRSS:") - before) / 1024;
+    QVERIFY(!region.isEmpty());
+    QVERIFY2(grownMiB >= leastMiB && grownMiB <= mostMiB,
+        qPrintable(QStringLiteral("%1 MiB resident").arg(grownMiB)));
     QCOMPARE(runningThreads(), threadsBefore);
 }
 
