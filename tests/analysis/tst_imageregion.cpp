@@ -7,6 +7,28 @@
 
 #include <QtTest>
 
+#include <sys/mman.h>
+
+namespace {
+
+// Whether the kernel faults pages in when asked; before Linux 5.14 it refuses.
+bool kernelPopulates()
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t length = 4096;
+    void *page = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return false;
+    const bool done = madvise(page, length, MADV_POPULATE_WRITE) == 0;
+    munmap(page, length);
+    return done;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 // The one block of memory that the timed load decodes a stack's images into.
 class TestImageRegion : public QObject {
     Q_OBJECT
@@ -103,6 +125,8 @@ void TestImageRegion::theBlockIsInMemoryWhenMade()
     QFETCH(int, images);
     QFETCH(int, leastMiB);
     QFETCH(int, mostMiB);
+    if (!kernelPopulates())
+        QSKIP("this kernel does not populate on request (MADV_POPULATE_WRITE, Linux 5.14)");
     const qsizetype threadsBefore = runningThreads();
     const qint64 before = statusKiB("VmRSS:");
     const ImageRegion region(QSize(1024, 1024), images);
