@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
@@ -130,6 +131,65 @@ QImage mixed(int width, int height, quint32 seed)
         }
     }
     return image;
+}
+
+// A dense middle: every component at levels 100..150, at random.
+QImage denseMiddle(quint32 seed)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    quint32 state = seed;
+    const auto level = [&] {
+        state = state * 1664525u + 1013904223u;
+        return 100 + int((state >> 8) % 51);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = opaque(level(), level(), level());
+    }
+    return image;
+}
+
+// So many pixels whose component has the level.
+struct Tail {
+    int component; // 0 red, 1 green, 2 blue
+    int level;
+    int pixels;
+};
+
+// The image with each tail's pixels placed at random from row firstRow on,
+// no two tails on the same component of one pixel.
+QImage withTails(QImage image, const QList<Tail> &tails, quint32 seed, int firstRow)
+{
+    quint32 state = seed;
+    QSet<int> taken[3];
+    const int rows = image.height() - firstRow;
+    for (const Tail &tail : tails) {
+        for (int placed = 0; placed < tail.pixels;) {
+            state = state * 1664525u + 1013904223u;
+            const int at = int((state >> 4) % quint32(image.width() * rows));
+            if (taken[tail.component].contains(at))
+                continue;
+            taken[tail.component].insert(at);
+            auto *pixel = reinterpret_cast<quint32 *>(image.scanLine(firstRow + at / image.width()))
+                + at % image.width();
+            const int shift = 16 - 8 * tail.component;
+            *pixel = (*pixel & ~(0xffu << shift)) | quint32(tail.level) << shift;
+            ++placed;
+        }
+    }
+    return image;
+}
+
+// Every level outside 100..150 of each component in at most 50 pixels.
+QList<Tail> sparseTails()
+{
+    QList<Tail> tails;
+    for (int component = 0; component < 3; ++component)
+        for (int level = 1; level < 256; ++level)
+            if (level < 100 || level > 150)
+                tails.append({ component, level, (level * 7 + component) % 50 + 1 });
+    return tails;
 }
 
 } // namespace
@@ -476,6 +536,20 @@ void TestImageProcessing::stretchCountsEveryPixel_data()
     QTest::newRow("lines wider than a 16-bit count holds") << filled(131072, 4, opaque(11, 12, 13));
     QTest::newRow("widths that leave a remainder") << mixed(1021, 311, 99u);
     QTest::newRow("one pixel") << filled(1, 1, opaque(200, 100, 50));
+    // Pixels whose levels can no longer move a bound are not counted once
+    // every component has one; these rows move the bounds after that.
+    QTest::newRow("bounds moved late by 51 pixels, not by 50") << withTails(denseMiddle(1u),
+        { { 0, 20, 51 }, { 0, 19, 50 }, { 0, 230, 51 }, { 0, 231, 50 }, { 1, 1, 51 },
+            { 1, 255, 51 }, { 2, 0, 5000 }, { 2, 2, 50 }, { 2, 99, 51 }, { 2, 151, 51 } },
+        7u, 240);
+    QTest::newRow("sparse tails everywhere") << withTails(denseMiddle(2u), sparseTails(), 8u, 0);
+    QList<Tail> widerBounds = sparseTails();
+    widerBounds.append({ { 0, 60, 51 }, { 1, 200, 51 }, { 2, 3, 51 } });
+    QTest::newRow("sparse tails and wider bounds late")
+        << withTails(denseMiddle(3u), widerBounds, 9u, 400);
+    QTest::newRow("a component without a bounding level")
+        << withTails(filled(640, 480, opaque(120, 130, 0)),
+               { { 2, 5, 50 }, { 2, 6, 50 }, { 2, 255, 50 }, { 0, 4, 51 } }, 10u, 300);
 }
 
 void TestImageProcessing::stretchCountsEveryPixel()
