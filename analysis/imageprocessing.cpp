@@ -1,181 +1,25 @@
 #include "imageprocessing.h"
 
+#include "stretchsearch.h"
+
 #include <QImage>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ZELVA_BYTE_LOOKUP 1
 #endif
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 constexpr int levels = 256;
-// A level sets a stretch bound only when more pixels than this carry it, so
-// that a few stray pixels do not flatten the stretch.
-constexpr int wellPopulated = 50;
 
-using Histogram = LevelHistogram;
 using Lookup = std::array<quint32, levels>;
 
 enum Component { Red, Green, Blue };
-
-// Neighbouring pixels count into separate tables, so that equal levels side
-// by side do not wait on each other's increment. The tables hold 16-bit
-// counts, so all twelve fit the core's first-level cache with room to spare;
-// they are added into the image's totals before any of them could overflow.
-constexpr int lanes = 4;
-using LaneCount = quint16;
-constexpr int laneCountLimit = 0xffff;
-
-// The tables sit a cache line more than a power of two apart: tables 4 KiB
-// apart alias in the core's store tracking and serialise their increments.
-struct LaneCounts {
-    alignas(64) std::array<LaneCount, levels> component[3];
-    LaneCount padding[32];
-};
-
-// Once each component has a level that bounds its stretch from above, only
-// the levels beyond the bounds found so far can still move them: below the
-// low one (level 0 never bounds it) and above the high one. Pixels with no
-// such component need not be counted, and on a microscope image that is
-// nearly all of them. Sixteen pixels are looked at in one go.
-constexpr int watchedPixels = 16;
-
-class BoundWatch {
-public:
-    bool active() const { return m_active; }
-
-    // From the counts so far, which are exact for every level that could
-    // still move a bound: those were never skipped.
-    void update(const std::array<Histogram, 3> &total)
-    {
-        m_active = true;
-        // Bytes in memory order: blue, green, red, alpha (never beyond).
-        std::array<uchar, 4> low {}, high { 0, 0, 0, 0xff };
-        for (int c = Red; c <= Blue; ++c) {
-            const int byte = 2 - c;
-            const auto carried = [&](int level) { return total[c][level] > wellPopulated; };
-            int level = 1;
-            while (level < levels && !carried(level))
-                ++level;
-            low[byte] = uchar(level - 1); // 255 while no level bounds it: all of 1..255
-            level = levels - 1;
-            while (level >= 0 && !carried(level))
-                --level;
-            if (level < 0)
-                m_active = false; // nothing bounds it yet: every pixel counts
-            high[byte] = uchar(std::max(level, 0));
-        }
-        m_belowLow = low;
-        m_aboveHigh = high;
-#ifdef __SSE2__
-        quint32 lowWord = 0;
-        quint32 highWord = 0;
-        std::memcpy(&lowWord, low.data(), 4);
-        std::memcpy(&highWord, high.data(), 4);
-        m_lowBytes = _mm_set1_epi32(int(lowWord));
-        m_highBytes = _mm_set1_epi32(int(highWord));
-#endif
-    }
-
-    // Whether a byte of the sixteen pixels lies beyond the bounds: b - 1
-    // (wrapping) under the low limit, or b over the high one.
-    bool mayMove(const quint32 *pixels) const
-    {
-#ifdef __SSE2__
-        const __m128i any = _mm_or_si128(_mm_or_si128(beyond(pixels), beyond(pixels + 4)),
-            _mm_or_si128(beyond(pixels + 8), beyond(pixels + 12)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff;
-#else
-        const auto *bytes = reinterpret_cast<const uchar *>(pixels);
-        for (int k = 0; k < 4 * watchedPixels; ++k)
-            if (uchar(bytes[k] - 1) < m_belowLow[k % 4] || bytes[k] > m_aboveHigh[k % 4])
-                return true;
-        return false;
-#endif
-    }
-
-private:
-#ifdef __SSE2__
-    // Non-zero bytes where four pixels lie beyond the bounds.
-    __m128i beyond(const quint32 *pixels) const
-    {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels));
-        return _mm_or_si128(_mm_subs_epu8(m_lowBytes, _mm_sub_epi8(bytes, _mm_set1_epi8(1))),
-            _mm_subs_epu8(bytes, m_highBytes));
-    }
-
-    __m128i m_lowBytes = _mm_setzero_si128();
-    __m128i m_highBytes = _mm_setzero_si128();
-#endif
-    bool m_active = false;
-    std::array<uchar, 4> m_belowLow {};
-    std::array<uchar, 4> m_aboveHigh {};
-};
-
-// How many pixels go by between two looks at the bounds; the first look, after
-// that many counted in full, finds them on all but the smallest images.
-constexpr int pixelsBetweenLooks = 16384;
-
-std::array<Histogram, 3> histograms(const QImage &image)
-{
-    std::array<LaneCounts, lanes> partial {};
-    std::array<Histogram, 3> total {};
-    BoundWatch watch;
-    const auto count = [&](LaneCounts &lane, quint32 pixel) {
-        ++lane.component[Red][(pixel >> 16) & 0xff];
-        ++lane.component[Green][(pixel >> 8) & 0xff];
-        ++lane.component[Blue][pixel & 0xff];
-    };
-    int mostInALane = 0;
-    int sinceLook = 0;
-    const auto addUp = [&] {
-        for (LaneCounts &lane : partial)
-            for (int c = Red; c <= Blue; ++c)
-                for (int level = 0; level < levels; ++level)
-                    total[c][level] += std::exchange(lane.component[c][level], LaneCount(0));
-        mostInALane = 0;
-    };
-    // A piece of a line gives lane 0 at most its share and the remainder.
-    const int width = image.width();
-    const int piece = std::min(width, lanes * (laneCountLimit / 2));
-    const int mostPerPiece = piece / lanes + watchedPixels - 1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        for (int from = 0; from < width; from += piece) {
-            if (mostInALane + mostPerPiece > laneCountLimit)
-                addUp();
-            if (sinceLook >= pixelsBetweenLooks) {
-                addUp();
-                watch.update(total);
-                sinceLook = 0;
-            }
-            mostInALane += mostPerPiece;
-            const int end = std::min(width, from + piece);
-            sinceLook += end - from;
-            int x = from;
-            for (; x + watchedPixels <= end; x += watchedPixels) {
-                if (watch.active() && !watch.mayMove(line + x))
-                    continue;
-                for (int k = 0; k < watchedPixels; k += lanes)
-                    for (int lane = 0; lane < lanes; ++lane)
-                        count(partial[lane], line[x + k + lane]);
-            }
-            for (; x < end; ++x)
-                count(partial[0], line[x]);
-        }
-    }
-    addUp();
-    return total;
-}
 
 // The component whose value the channel setting puts into `component`.
 int sourceComponent(int channel, int component)
@@ -390,11 +234,7 @@ StretchBounds stretchBounds(const LevelHistogram &histogram)
 
 ContrastStretch contrastStretch(const QImage &image)
 {
-    ContrastStretch stretch {};
-    const auto counts = histograms(image);
-    for (int c = 0; c < 3; ++c)
-        stretch[c] = stretchBounds(counts[c]);
-    return stretch;
+    return StretchSearch::find(image);
 }
 
 void processImage(QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch)

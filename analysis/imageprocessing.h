@@ -31,6 +31,10 @@ struct StretchBounds {
     int stretched(int level) const { return (level - low) * 255 / range; }
 };
 
+/** A level bounds the stretch only when more pixels than this carry it, so
+ * that a few stray pixels do not flatten the stretch. */
+constexpr int wellPopulated = 50;
+
 /** Pixel counts of one colour component, by level. */
 using LevelHistogram = std::array<int, 256>;
 

@@ -1,4 +1,5 @@
 #include "imageprocessing.h"
+#include "stretchsearch.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -547,6 +548,13 @@ void TestImageProcessing::stretchCountsEveryPixel_data()
     widerBounds.append({ { 0, 60, 51 }, { 1, 200, 51 }, { 2, 3, 51 } });
     QTest::newRow("sparse tails and wider bounds late")
         << withTails(denseMiddle(3u), widerBounds, 9u, 400);
+    // Sixteen pixels are compared at once; the last fifteen of these lines
+    // are left over, and 60 of them carry the low bound of red.
+    QImage leftOver = filled(31, 100, opaque(120, 120, 120));
+    for (int y = 1; y <= 4; ++y)
+        for (int x = 16; x < 31; ++x)
+            reinterpret_cast<quint32 *>(leftOver.scanLine(y))[x] = opaque(30, 120, 120);
+    QTest::newRow("a bound in the pixels left over at the ends of lines") << leftOver;
     QTest::newRow("a component without a bounding level")
         << withTails(filled(640, 480, opaque(120, 130, 0)),
                { { 2, 5, 50 }, { 2, 6, 50 }, { 2, 255, 50 }, { 0, 4, 51 } }, 10u, 300);
@@ -564,11 +572,24 @@ void TestImageProcessing::stretchCountsEveryPixel()
             ++counts[1][(p >> 8) & 0xff];
             ++counts[2][p & 0xff];
         }
-    const ContrastStretch actual = ::contrastStretch(image);
+    QList<int> expected;
     for (int c = 0; c < 3; ++c) {
-        const StretchBounds expected = stretchBounds(counts[c]);
-        QCOMPARE(QList<int>({ actual[c].low, actual[c].high, actual[c].range }),
-            QList<int>({ expected.low, expected.high, expected.range }));
+        const StretchBounds bounds = stretchBounds(counts[c]);
+        expected << bounds.low << bounds.high << bounds.range;
+    }
+    const auto asList = [](const ContrastStretch &stretch) {
+        QList<int> list;
+        for (const StretchBounds &bounds : stretch)
+            list << bounds.low << bounds.high << bounds.range;
+        return list;
+    };
+    QCOMPARE(asList(::contrastStretch(image)), expected);
+    // Every kind of byte compares this processor has, not only the fastest.
+    using StretchSearch::ByteCompares;
+    for (const ByteCompares compares :
+        { ByteCompares::Portable, ByteCompares::Sse2, ByteCompares::Avx512 }) {
+        if (StretchSearch::available(compares))
+            QCOMPARE(asList(StretchSearch::find(image, compares)), expected);
     }
 }
 
