@@ -1,5 +1,6 @@
 #include "decodeahead.h"
 
+#include "pixelcopy.h"
 #include "usablecores.h"
 
 #include <algorithm>
@@ -25,10 +26,11 @@ constexpr qsizetype lookAhead = 4;
 } // namespace
 
 void DecodeAhead::start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
-    QVector<QImage> targets, bool withStretch)
+    QVector<QImage> targets, bool withStretch, AlreadyDecoded already)
 {
     stop();
     m_file = file;
+    m_already = std::move(already);
     m_ranges = ranges;
     m_images = std::move(targets);
     m_images.resize(ranges.size());
@@ -62,7 +64,7 @@ void DecodeAhead::decodeUntilDone()
             j = m_next++;
         }
         // Image j is this helper's alone until it is marked ready.
-        QImage image = StackFile::decodeRange(m_file, m_ranges.at(j), std::move(m_images[j]));
+        QImage image = decode(j, std::move(m_images[j]));
         // The histograms read the pixels while they are in this core's cache,
         // and the event loop's thread is spared them.
         std::optional<ContrastStretch> stretch;
@@ -74,6 +76,16 @@ void DecodeAhead::decodeUntilDone()
         m_ready[std::size_t(j)] = true;
         m_decoded.notify_all();
     }
+}
+
+// The same bytes decode to the same pixels.
+QImage DecodeAhead::decode(qsizetype index, QImage target) const
+{
+    if (index != m_already.index || m_already.image.isNull())
+        return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
+    if (copyPixelsInto(target, m_already.image))
+        return target;
+    return m_already.image;
 }
 
 QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
@@ -88,7 +100,7 @@ QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
             return {};
         m_ready[std::size_t(index)] = true;
         QImage target = std::exchange(m_images[index], {});
-        return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
+        return decode(index, std::move(target));
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     // It and the images before it count as taken, so the helpers may reach it
@@ -116,4 +128,5 @@ void DecodeAhead::stop()
     m_ready.clear();
     m_stretch.clear();
     m_file = QByteArray();
+    m_already = {};
 }

@@ -13,6 +13,12 @@
 #include <thread>
 #include <vector>
 
+/** One of the load's ranges decoded before, such as the stack's preview. */
+struct AlreadyDecoded {
+    int index = -1;
+    QImage image;
+};
+
 /**
  * Decodes the timed load's images on helper threads, in order of their
  * index, each into the image it is given, while the event loop's thread
@@ -38,9 +44,11 @@ public:
      * target, or one shared with another image, lets the decoder allocate the
      * image). Stops a decoding under way. With withStretch, the helpers also
      * work out each RGB32 image's contrastStretch(), which take() hands over.
+     * The range that already names is not decoded again: its image is copied
+     * into its target, or shared where it does not fit.
      */
     void start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
-        QVector<QImage> targets, bool withStretch = false);
+        QVector<QImage> targets, bool withStretch = false, AlreadyDecoded already = {});
 
     /**
      * Image index, once decoded: null when its bytes do not decode or it is
@@ -55,10 +63,12 @@ public:
 
 private:
     void decodeUntilDone();
+    QImage decode(qsizetype index, QImage target) const;
 
     QByteArray m_file;
     QVector<StackFile::ByteRange> m_ranges;
     QVector<QImage> m_images; // targets, then decoded images
+    AlreadyDecoded m_already;
     std::vector<std::thread> m_helpers;
 
     std::mutex m_mutex; // guards the members below

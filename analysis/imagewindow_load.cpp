@@ -16,7 +16,10 @@ void ImageWindow::loadTemp()
     QString problem;
     if (StackFile::open(stackFile, veloriaStack->tempFile, &problem) && readStack()) {
         connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
-        veloriaStack->addImage(previewImage);
+        // Processed in a copy of its own: the load takes the decoded preview
+        // for its image instead of decoding those bytes again.
+        QImage shown = previewImage;
+        veloriaStack->addImage(shown);
         show();
     } else if (!problem.isEmpty()) {
         refuseStack(problem);
@@ -95,7 +98,8 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
         targets.images.resize(ranges.size());
     // The images decode on helper threads, ahead of the passes that add them;
     // each keeps the region's memory for as long as it lives.
-    decodeAhead.start(stackBuffer, ranges, std::move(targets.images), loadContrast);
+    decodeAhead.start(stackBuffer, ranges, std::move(targets.images), loadContrast,
+        { StackFile::previewIndex(stackInfo.imageCount), previewImage });
     loadTimer = new QTimer(this);
     connect(loadTimer, &QTimer::timeout, this, &ImageWindow::getSingleJPEG);
     loadTimer->start(0);

@@ -4,31 +4,9 @@
 #include "countingbox.h"
 #include "depthwindow.h"
 #include "orcomposition.h"
+#include "pixelcopy.h"
 
 #include <QPainter>
-
-#include <cstring>
-
-namespace {
-
-// Copies image into the pixels target holds alone, when both are RGB32 of one
-// size; false, with target untouched, otherwise.
-bool copyPixelsInto(QImage &target, const QImage &image)
-{
-    if (!target.isDetached() || target.format() != QImage::Format_RGB32
-        || image.format() != QImage::Format_RGB32 || target.size() != image.size()
-        || target.constBits() == image.constBits())
-        return false;
-    uchar *to = target.bits();
-    const uchar *from = image.constBits();
-    const auto rowBytes = std::size_t(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(to + qsizetype(y) * target.bytesPerLine(),
-            from + qsizetype(y) * image.bytesPerLine(), rowBytes);
-    return true;
-}
-
-} // namespace
 
 void VeloriaStack::refreshDisplay()
 {

@@ -1,7 +1,9 @@
 #include "decodeahead.h"
 #include "imageregion.h"
+#include "pinnedcpus.h"
 #include "stackfile.h"
 #include "stackfilewriter.h"
+#include "usablecores.h"
 
 #include <QtTest>
 
@@ -12,6 +14,8 @@ private slots:
     void eachImageIsItsRangeDecoded_data();
     void eachImageIsItsRangeDecoded();
     void skippingStoppingOrRestartingMidwayLosesNothing();
+    void anImageDecodedBeforeIsNotDecodedAgain_data();
+    void anImageDecodedBeforeIsNotDecodedAgain();
 };
 
 namespace {
@@ -126,6 +130,58 @@ void TestDecodeAhead::skippingStoppingOrRestartingMidwayLosesNothing()
     ahead.start(second.file, second.ranges, {});
     for (int j = 0; j < 3; ++j)
         QCOMPARE(ahead.take(j), second.expected.at(j));
+}
+
+void TestDecodeAhead::anImageDecodedBeforeIsNotDecodedAgain_data()
+{
+    QTest::addColumn<bool>("intoRegion");
+    QTest::addColumn<bool>("oneCore");
+    QTest::newRow("copied into its slot by a helper") << true << false;
+    QTest::newRow("copied into its slot on one core") << true << true;
+    QTest::newRow("shared by a helper") << false << false;
+    QTest::newRow("shared on one core") << false << true;
+}
+
+void TestDecodeAhead::anImageDecodedBeforeIsNotDecodedAgain()
+{
+    QFETCH(bool, intoRegion);
+    QFETCH(bool, oneCore);
+    const std::vector<int> cpus = affinityCpus();
+    QVERIFY(!cpus.empty());
+    // One usable core leaves take() to decode without helpers.
+    struct Unpin {
+        const std::vector<int> &cpus;
+        ~Unpin() { pinThreadTo(cpus); }
+    } unpin { cpus };
+    if (oneCore)
+        QVERIFY(pinThreadTo({ cpus.front() }));
+
+    const int count = 12;
+    const int known = 5;
+    const Bytes bytes = imagesInOneFile(count, {});
+    const ImageRegion region(imageSize, count);
+    QVector<QImage> given(count);
+    if (intoRegion)
+        for (int j = 0; j < count; ++j)
+            given[j] = region.image(j);
+    // Pixels the bytes do not decode to, so that the test sees which it got.
+    QImage decodedBefore(imageSize, QImage::Format_RGB32);
+    decodedBefore.fill(qRgb(200, 10, 40));
+    decodedBefore.setPixel(3, 4, qRgb(7, 90, 250));
+    const QImage original = decodedBefore.copy();
+
+    DecodeAhead ahead;
+    ahead.start(bytes.file, bytes.ranges, std::move(given), true, { known, decodedBefore });
+    for (int j = 0; j < count; ++j) {
+        std::optional<ContrastStretch> stretch;
+        const QImage image = ahead.take(j, &stretch);
+        QCOMPARE(image, j == known ? original : bytes.expected.at(j));
+        if (stretch)
+            QCOMPARE(stretch->at(2).low, contrastStretch(image).at(2).low);
+        if (j == known)
+            QCOMPARE(image.constBits() == region.image(j).constBits(), intoRegion);
+    }
+    QCOMPARE(decodedBefore, original);
 }
 
 QTEST_GUILESS_MAIN(TestDecodeAhead)

@@ -1,3 +1,4 @@
+#include "pinnedcpus.h"
 #include "usablecores.h"
 
 #include <QDir>
@@ -5,20 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sched.h>
-
 #include <vector>
 
 namespace {
-
-bool pinTo(const std::vector<int> &cpus)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int cpu : cpus)
-        CPU_SET(cpu, &set);
-    return sched_setaffinity(0, sizeof set, &set) == 0;
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -123,9 +113,9 @@ void TestUsableCores::followsAffinity()
     const int quota = cgroupCoreLimit(
         QStringLiteral("/sys/fs/cgroup"), readAll(QStringLiteral("/proc/self/cgroup")));
 
-    QVERIFY(pinTo(std::vector<int>(all.begin(), all.begin() + pinned)));
+    QVERIFY(pinThreadTo(std::vector<int>(all.begin(), all.begin() + pinned)));
     const int cores = usableCores();
-    QVERIFY(pinTo(all));
+    QVERIFY(pinThreadTo(all));
 
     QCOMPARE(cores, quota > 0 ? std::min(pinned, quota) : pinned);
     QCOMPARE(usableCores(), quota > 0 ? std::min(int(all.size()), quota) : int(all.size()));
