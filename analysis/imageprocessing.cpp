@@ -4,9 +4,7 @@
 
 #include <QImage>
 
-#include <algorithm>
 #include <array>
-#include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

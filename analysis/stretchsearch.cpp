@@ -95,14 +95,9 @@ public:
     explicit Bounds(const std::array<Histogram, 3> &counts) : m_counts(counts)
     {
         for (int c = Red; c <= Blue; ++c) {
-            int level = 1;
-            while (level < levels && !carried(c, level))
-                ++level;
-            m_low[c] = level; // levels: none yet, so all of 1..255 are beyond
-            level = levels - 1;
-            while (level > 0 && !carried(c, level))
-                --level;
-            m_high[c] = level; // 0: none yet
+            const StretchBounds found = stretchBounds(m_counts[c]);
+            m_low[c] = found.low > 0 ? found.low : levels; // none yet: all of 1..255 are beyond
+            m_high[c] = found.high; // 0: none yet
         }
         packLimits();
     }
@@ -128,21 +123,17 @@ public:
         packLimits();
     }
 
+    // Every level beyond the bounds is counted in full, and the bounds carry
+    // more than wellPopulated, so the rule over the counts finds them.
     ContrastStretch stretch() const
     {
         ContrastStretch stretch {};
-        for (int c = Red; c <= Blue; ++c) {
-            stretch[c].low = m_low[c] < levels ? m_low[c] : 0;
-            stretch[c].high = m_high[c];
-            stretch[c].range
-                = stretch[c].high == stretch[c].low ? 1 : stretch[c].high - stretch[c].low;
-        }
+        for (int c = Red; c <= Blue; ++c)
+            stretch[c] = stretchBounds(m_counts[c]);
         return stretch;
     }
 
 private:
-    bool carried(int c, int level) const { return m_counts[c][level] > wellPopulated; }
-
     void packLimits()
     {
         // The alpha byte is never beyond: its low limit is 0, its high 255.
