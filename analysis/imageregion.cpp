@@ -48,10 +48,15 @@ ImageRegion::ImageRegion(const QSize &size, int count)
         || bytesPerImage > limit / std::size_t(count))
         return;
     const std::size_t length = bytesPerImage * std::size_t(count);
+    // A block of at least one huge page lies in huge pages to its end: a tail
+    // in small pages would cost a fault for each of up to 511 pages, where the
+    // huge page over it costs one and holds less than a huge page more.
+    const std::size_t inHugePages
+        = length < hugePage ? 0 : (length + hugePage - 1) / hugePage * hugePage;
 
     auto block = std::make_shared<Block>();
     // One huge page more, so the images can start on a huge-page boundary.
-    block->mappedLength = length + hugePage;
+    block->mappedLength = std::max(length, inHugePages) + hugePage;
     void *mapping = mmap(nullptr, block->mappedLength, PROT_READ | PROT_WRITE,
         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED)
@@ -60,10 +65,9 @@ ImageRegion::ImageRegion(const QSize &size, int count)
     const auto address = reinterpret_cast<std::uintptr_t>(mapping);
     block->start = static_cast<uchar *>(mapping) + ((hugePage - address % hugePage) % hugePage);
 #ifdef MADV_HUGEPAGE
-    // Only whole huge pages: a huge page over the tail would hold more memory
-    // than the images need. Without huge pages the block still works.
-    if (const std::size_t whole = length / hugePage * hugePage)
-        madvise(block->start, whole, MADV_HUGEPAGE);
+    // Without huge pages the block still works.
+    if (inHugePages > 0)
+        madvise(block->start, inHugePages, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Faulted in at once, up to a bound: a page faulted in by the first write
