@@ -96,6 +96,7 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
         targets = makeLoadTargets(stackBuffer, ranges, previewImage.size());
     else
         targets.images.resize(ranges.size());
+    veloriaStack->setReferenceTarget(std::move(targets.referenceCopy));
     // The images decode on helper threads, ahead of the passes that add them;
     // each keeps the region's memory for as long as it lives.
     decodeAhead.start(stackBuffer, ranges, std::move(targets.images), loadContrast,
@@ -144,6 +145,8 @@ void ImageWindow::stopLoad()
     if (loadTimer)
         loadTimer->stop();
     decodeAhead.stop();
+    // Not taken when no image decoded, and it would keep the region mapped.
+    veloriaStack->setReferenceTarget(QImage());
 }
 
 void ImageWindow::finishLoad()

@@ -25,7 +25,8 @@ LoadTargets makeLoadTargets(
     int slotCount = 0;
     for (const StackFile::ByteRange &range : ranges)
         slotCount += mayHoldJpeg(file, range) ? 1 : 0;
-    targets.region = ImageRegion(size, slotCount);
+    targets.region = ImageRegion(size, slotCount > 0 ? slotCount + 1 : 0);
+    targets.referenceCopy = targets.region.image(slotCount);
     targets.images.reserve(ranges.size());
     int slot = 0;
     for (const StackFile::ByteRange &range : ranges)

@@ -80,6 +80,13 @@ public slots:
      */
     void addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
         bool invert, const ContrastStretch *stretch = nullptr);
+    /**
+     * Pixels for the unprocessed copy kept of the next first image added:
+     * written into when they are RGB32 of its size and held alone, and
+     * dropped with that image either way. Pixels faulted in already cost the
+     * copy no page faults, as a fresh copy's would.
+     */
+    void setReferenceTarget(QImage target);
     /** Adds the last image once more, as bytes that do not decode do. */
     void addLastImageAgain();
     bool displayImage(int index);
@@ -146,6 +153,7 @@ private:
     // bounding rectangle: marks spread over the image leave most of it black.
     QList<QRegion> inkRects;
     QImage blank;
+    QImage referenceTarget;
     // The black trace of the stroke being dragged; it lasts until the next doPaint().
     QList<QLine> strokeTrace;
 };

@@ -2,6 +2,9 @@
 #include "veloriastack.h"
 
 #include "imageprocessing.h"
+#include "pixelcopy.h"
+
+#include <utility>
 
 void VeloriaStack::addImage(QImage &image)
 {
@@ -22,13 +25,20 @@ void VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stret
     if (imageSize == IntegerPair(-1, -1) && !image.isNull()) {
         imageSize = IntegerPair(image.width(), image.height());
         cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
-        // Shared until the processing writes to the image, which then gets
-        // pixels of its own; under neutral settings nothing is copied.
-        referenceImage = image;
+        // Copied into the target where it fits; otherwise shared until the
+        // processing writes to the image, which then gets pixels of its own.
+        referenceImage = std::exchange(referenceTarget, QImage());
+        if (!copyPixelsInto(referenceImage, image))
+            referenceImage = image;
         sizeEarlierLayers();
     }
     processImage(image, stretch);
     appendImage(image);
+}
+
+void VeloriaStack::setReferenceTarget(QImage target)
+{
+    referenceTarget = std::move(target);
 }
 
 void VeloriaStack::addLastImageAgain()

@@ -158,7 +158,9 @@ void TestImageRegion::aFileClaimingMoreImagesGetsSlotsForThoseItHolds()
         ranges.append(layout.range(j));
 
     LoadTargets targets = makeLoadTargets(file, ranges, QSize(32, 24));
-    QCOMPARE(targets.region.count(), 3);
+    // And one for the copy of the first image that the stack widget keeps.
+    QCOMPARE(targets.region.count(), 4);
+    QVERIFY(targets.referenceCopy.constBits() == targets.region.image(3).constBits());
     QCOMPARE(targets.images.size(), 2000);
     for (int j = 0; j < 2000; ++j)
         QCOMPARE(targets.images.at(j).isNull(), j >= 3);

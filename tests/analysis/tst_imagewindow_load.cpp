@@ -87,6 +87,7 @@ private slots:
             processImage(expected, DisplaySettings { 150, 0, 1, 0, 0 });
             QCOMPARE(window->veloriaStack->images.at(i), expected);
         }
+        QCOMPARE(window->veloriaStack->referenceImage, decoded(stack.jpegs.at(0)));
     }
 
     void twoImagesLeaveTheSliderAtZero()
@@ -162,6 +163,7 @@ private slots:
         QVERIFY(loadStack(window.get()));
         VeloriaStack *display = window->veloriaStack;
         QVERIFY(display->images.at(0).isNull());
+        QCOMPARE(display->referenceImage, decoded(stack.jpegs.at(1)));
         QCOMPARE(display->imageSize, IntegerPair(640, 480));
         QCOMPARE(display->cboxCenter, IntegerPair(320, 240));
         for (const QImage &layer : display->markLayers)

@@ -10,6 +10,8 @@ class TestVeloriaStackSettings : public QObject {
     Q_OBJECT
 private slots:
     void addImageKeepsFirstAsReference();
+    void theReferenceIsCopiedIntoATargetThatFits_data();
+    void theReferenceIsCopiedIntoATargetThatFits();
     void setBrightnessTwiceStartsFromReference();
     void settersOnEmptyStackOnlyStore();
     void restoreDefaultsLeavesContrastOff();
@@ -47,6 +49,53 @@ void TestVeloriaStackSettings::addImageKeepsFirstAsReference()
     QCOMPARE(stack.dirty, QList<bool>({ false, false }));
     QCOMPARE(pixelAt(stack.markLayers.at(1), 30, 30), qRgb(0, 0, 0));
     QCOMPARE(stack.markLayers.at(1).format(), QImage::Format_RGB32);
+}
+
+void TestVeloriaStackSettings::theReferenceIsCopiedIntoATargetThatFits_data()
+{
+    QTest::addColumn<QSize>("targetSize");
+    QTest::addColumn<QImage::Format>("targetFormat");
+    QTest::addColumn<bool>("heldElsewhere");
+    QTest::addColumn<bool>("intoTarget");
+    QTest::newRow("the image's size") << QSize(64, 48) << QImage::Format_RGB32 << false << true;
+    QTest::newRow("another size") << QSize(48, 64) << QImage::Format_RGB32 << false << false;
+    QTest::newRow("another format") << QSize(64, 48) << QImage::Format_ARGB32 << false << false;
+    QTest::newRow("held elsewhere too") << QSize(64, 48) << QImage::Format_RGB32 << true << false;
+    QTest::newRow("none") << QSize() << QImage::Format_RGB32 << false << false;
+}
+
+void TestVeloriaStackSettings::theReferenceIsCopiedIntoATargetThatFits()
+{
+    QFETCH(QSize, targetSize);
+    QFETCH(QImage::Format, targetFormat);
+    QFETCH(bool, heldElsewhere);
+    QFETCH(bool, intoTarget);
+    const QRgb targetColour = qRgb(1, 2, 3);
+    QImage target;
+    if (targetSize.isValid()) {
+        target = QImage(targetSize, targetFormat);
+        target.fill(targetColour);
+    }
+    const QImage elsewhere = heldElsewhere ? target : QImage();
+    const uchar *targetBits = target.constBits();
+    VeloriaStack stack(nullptr, "veloriaStack");
+    stack.setReferenceTarget(std::move(target));
+    QImage first = uniformImage(preview, QSize(64, 48));
+    stack.addImage(first, 50, 0, false, 0, false);
+
+    QCOMPARE(pixelAt(stack.referenceImage, 5, 5), preview);
+    QCOMPARE(stack.referenceImage.size(), QSize(64, 48));
+    QCOMPARE(pixelAt(stack.images.at(0), 5, 5), qRgb(50, 25, 10));
+    QCOMPARE(targetBits && stack.referenceImage.constBits() == targetBits, intoTarget);
+    if (heldElsewhere)
+        QCOMPARE(pixelAt(elsewhere, 5, 5), targetColour);
+
+    // The target went with the first image: the next first image is copied elsewhere.
+    stack.clearStack();
+    QImage next = uniformImage(qRgb(20, 40, 60), QSize(64, 48));
+    stack.addImage(next, 50, 0, false, 0, false);
+    QCOMPARE(pixelAt(stack.referenceImage, 5, 5), qRgb(20, 40, 60));
+    QVERIFY(!targetBits || stack.referenceImage.constBits() != targetBits);
 }
 
 void TestVeloriaStackSettings::setBrightnessTwiceStartsFromReference()
