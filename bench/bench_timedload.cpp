@@ -8,9 +8,10 @@
 // camera frames. A user's first "Load Stack" runs in a process that has done
 // nothing yet, so that load is timed in a fresh child process of this program
 // too. Decoding into fresh images kept alive, as the load keeps them, is
-// printed beside it: most of its extra cost is the first touch of fresh
-// memory. And once loaded, the window should hold not much more than the
-// three buffers per image the stack widget keeps (image, mark layer, display).
+// printed beside each (for the first load, in fresh processes too): most of
+// a load's extra cost is the first touch of fresh memory. And once loaded,
+// the window should hold not much more than the three buffers per image the
+// stack widget keeps (image, mark layer, display).
 
 #include "benchgoal.h"
 #include "cameraframes.h"
@@ -355,8 +356,9 @@ BENCHMARK(BM_TimedLoadAgainstDecode)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
 
-// The child: one load in a process that has done nothing else, its time on
-// standard output.
+// The children: one load in a process that has done nothing else, or the
+// stack's images decoded into fresh images kept, once the decoder has run;
+// the time on standard output.
 int firstLoad(const QString &path)
 {
     ImageWindow *window = openWindow(path);
@@ -366,26 +368,49 @@ int firstLoad(const QString &path)
     return 0;
 }
 
+int freshDecode(const QString &path)
+{
+    const QVector<QByteArray> jpegs = stackJpegs(path);
+    if (jpegs.isEmpty())
+        return 1;
+    QImage reused;
+    decodeWarm({ jpegs.first() }, reused);
+    const auto start = Clock::now();
+    decodeFreshKept(jpegs);
+    std::printf("%.3f\n", secondsSince(start) * 1000.0);
+    return 0;
+}
+
+// A child's time in milliseconds, or 0 when it failed.
+double childMs(const char *mode, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { QString::fromLatin1(mode), path });
+    bool ok = false;
+    const double ms = child.waitForFinished(120000) && child.exitCode() == 0
+        ? child.readAllStandardOutput().trimmed().toDouble(&ok)
+        : 0.0;
+    return ok ? ms : 0.0;
+}
+
 // The first load of a session, each in a fresh child process, against the
-// warm decode measured here between the children.
+// warm decode measured here between the children. Beside it, the decode into
+// fresh images in fresh processes, run after all the loads so that none of
+// them finds the memory a decoding child has just given back: what fresh
+// memory costs on this machine (far more on a virtual machine whose host
+// backs memory given back only when it is touched again).
 void BM_FirstLoadInFreshProcess(benchmark::State &state)
 {
     const auto which = StackIndex(state.range(0));
     const BenchStack &stack = benchStacks().stacks[std::size_t(which)];
-    std::vector<double> loadMs, warmMs, ratios;
+    std::vector<double> loadMs, warmMs, freshMs, ratios;
     QImage reused;
     decodeWarm(stack.jpegs, reused);
     for (auto _ : state) {
         warmMs.push_back(warmDecodeMs(stack.jpegs, reused));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--first-load"), stack.path });
-        bool ok = false;
-        const double ms = child.waitForFinished(120000) && child.exitCode() == 0
-            ? child.readAllStandardOutput().trimmed().toDouble(&ok)
-            : 0.0;
-        if (!ok) {
+        const double ms = childMs("--first-load", stack.path);
+        if (ms <= 0.0) {
             state.SkipWithError("the child's load failed");
             return;
         }
@@ -393,18 +418,29 @@ void BM_FirstLoadInFreshProcess(benchmark::State &state)
         ratios.push_back(ms / warmMs.back());
         state.SetIterationTime(ms / 1000.0);
     }
+    for (std::size_t i = 0; i < loadMs.size(); ++i) {
+        freshMs.push_back(childMs("--fresh-decode", stack.path));
+        if (freshMs.back() <= 0.0) {
+            state.SkipWithError("the child's decode failed");
+            return;
+        }
+    }
     const double ratio = median(ratios);
     state.counters["first_load_ms"] = median(loadMs);
     state.counters["warm_decode_ms"] = median(warmMs);
+    state.counters["fresh_decode_ms"] = median(freshMs);
     state.counters["ratio"] = ratio;
     const QByteArray label = stack.name.toUtf8() + ", all " + QByteArray::number(givenCpus().size())
         + " cores, fresh process";
     state.SetLabel(label.toStdString());
-    char detail[200];
+    char detail[260];
     std::snprintf(detail, sizeof detail,
-        "medians of %zu children: first load %.1f ms (%.1f..%.1f); warm decode %.1f ms",
+        "medians of %zu children: first load %.1f ms (%.1f..%.1f); warm decode %.1f ms; decode "
+        "into fresh images in a fresh process %.1f ms (%.1f..%.1f)",
         loadMs.size(), median(loadMs), *std::min_element(loadMs.begin(), loadMs.end()),
-        *std::max_element(loadMs.begin(), loadMs.end()), median(warmMs));
+        *std::max_element(loadMs.begin(), loadMs.end()), median(warmMs), median(freshMs),
+        *std::min_element(freshMs.begin(), freshMs.end()),
+        *std::max_element(freshMs.begin(), freshMs.end()));
     const QByteArray name = "first load / warm decode, " + label;
     reportGoal(name.constData(), ratio, firstLoadGoal, detail);
 }
@@ -424,6 +460,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-load") == 0)
         return firstLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--fresh-decode") == 0)
+        return freshDecode(QString::fromLocal8Bit(argv[2]));
     givenCpus();
     benchStacks(); // made before any measuring
     benchmark::Initialize(&argc, argv);
