@@ -168,7 +168,8 @@ void VeloriaStack::clearStack()
     inkRects.clear();
     strokeTrace.clear();
     // The black layer stays: the next stack has the same size as a rule, and
-    // a fresh one would be allocated and filled while its images load.
+    // a fresh one would be allocated and filled while its images load. So
+    // does a reference target, which the load sets before this clear.
     referenceImage = QImage();
     cboxSize = 150;
     depthOfField = 1;

@@ -80,6 +80,8 @@ void TestVeloriaStackSettings::theReferenceIsCopiedIntoATargetThatFits()
     const uchar *targetBits = target.constBits();
     VeloriaStack stack(nullptr, "veloriaStack");
     stack.setReferenceTarget(std::move(target));
+    // The load sets it before the stack of the settings is cleared.
+    stack.clearStack();
     QImage first = uniformImage(preview, QSize(64, 48));
     stack.addImage(first, 50, 0, false, 0, false);
 
