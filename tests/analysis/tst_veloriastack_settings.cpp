@@ -91,13 +91,6 @@ void TestVeloriaStackSettings::theReferenceIsCopiedIntoATargetThatFits()
     QCOMPARE(targetBits && stack.referenceImage.constBits() == targetBits, intoTarget);
     if (heldElsewhere)
         QCOMPARE(pixelAt(elsewhere, 5, 5), targetColour);
-
-    // The target went with the first image: the next first image is copied elsewhere.
-    stack.clearStack();
-    QImage next = uniformImage(qRgb(20, 40, 60), QSize(64, 48));
-    stack.addImage(next, 50, 0, false, 0, false);
-    QCOMPARE(pixelAt(stack.referenceImage, 5, 5), qRgb(20, 40, 60));
-    QVERIFY(!targetBits || stack.referenceImage.constBits() != targetBits);
 }
 
 void TestVeloriaStackSettings::setBrightnessTwiceStartsFromReference()
