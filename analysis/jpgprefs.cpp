@@ -1,6 +1,7 @@
 #include "jpgprefs.h"
 
 #include "homefile.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ bool readLocation(QString &location)
 bool writeLocation(const QString &location)
 {
     // An empty file left by a full disk would count as a choice made.
-    return HomeFile::replace(prefsPath(), location.toLatin1());
+    return RegularFile::replaceWhole(prefsPath(), location.toLatin1());
 }
 
 QString safeFolderName(const QString &stackName)

@@ -41,15 +41,10 @@ constexpr qint64 MaxFileSize = INT_MAX;
 QString tooLargeProblem();
 
 /*!
-    Opens the file at \a path into \a file for reading when it is a regular
-    file of at most MaxFileSize bytes; nothing is read. Never waits: a FIFO,
-    a device or a folder under the name is closed again at once. When the
-    file is not opened, \a problem (if given) says why as a sentence for the
-    user, or stays empty when there is no file to speak of (missing, or it
-    will not open).
-
-    \a file is opened on the descriptor that was checked, so that nothing
-    can swap the file in between; its fileName() is therefore empty.
+    Opens the stack file at \a path for reading as RegularFile::openForReading
+    does: a regular file of at most MaxFileSize bytes, never waiting for a
+    FIFO or a device. When it is not opened, \a problem (if given) says why
+    as a sentence part for the user, or stays empty when there is no file.
 */
 bool open(QFile &file, const QString &path, QString *problem = nullptr);
 

@@ -1,13 +1,13 @@
 #include "stacksaver.h"
 
-#include "homefile.h"
+#include "filedialog.h"
 #include "jpgprefs.h"
 #include "plainmessage.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 
 namespace StackSaver {
 
@@ -18,30 +18,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("VeloriaStack", text);
 }
 
-// Modal, non-native, named as the user's tools (and the tests) look for it.
-QString askFor(QWidget *parent, QFileDialog::FileMode mode, const QString &caption,
-    QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen)
-{
-    QFileDialog dialog(parent, caption);
-    dialog.setObjectName(QStringLiteral("file dialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(accept);
-    dialog.setFileMode(mode);
-    if (mode == QFileDialog::Directory)
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setModal(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
 QString savedStacksLocation(QWidget *parent)
 {
     QString location;
     if (JpgPrefs::readLocation(location))
         return location;
-    location = askFor(parent, QFileDialog::Directory,
-        tr("Select a location for the directory of the stack you will save:"));
+    location = FileDialog::askForFolder(
+        parent, tr("Select a location for the directory of the stack you will save:"));
     if (location.isEmpty()) {
         location = QDir::homePath();
         showPlainMessage(parent, QMessageBox::Information, tr("Setting directory to default"),
@@ -68,7 +51,7 @@ bool writeJpeg(const QImage &image, const QString &path)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", defaultQuality)
-        && HomeFile::replace(path, bytes);
+        && RegularFile::replaceWhole(path, bytes);
 }
 
 // The names of the images not written, the first few of them when many.
@@ -89,7 +72,7 @@ QString listOfUnsaved(const QList<int> &unsaved)
 bool saveImage(QWidget *parent, const QImage &image)
 {
     // A file to write: the toolkit's save dialog, which asks before replacing one.
-    const QString path = askFor(parent, QFileDialog::AnyFile, QString(), QFileDialog::AcceptSave);
+    const QString path = FileDialog::askForFileToSave(parent);
     if (path.isEmpty())
         return false;
     return writeJpeg(image, path);

@@ -1,6 +1,7 @@
 #include "localjobsfile.h"
 
 #include "homefile.h"
+#include "regularfile.h"
 
 #include <QIODevice>
 #include <QSet>
@@ -91,5 +92,5 @@ QByteArray LocalJobsFile::format(const QList<LocalJob> &jobs)
 
 bool LocalJobsFile::write(const QString &path, const QList<LocalJob> &jobs)
 {
-    return HomeFile::replace(path, format(jobs));
+    return RegularFile::replaceWhole(path, format(jobs));
 }

@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "stackfile.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -151,11 +151,11 @@ QByteArray readSecretsFile(QString *error)
         return fail(refusal(path, QStringLiteral("it is a folder, not a file")));
     if (info.size() > MaxSecretsFileSize)
         return fail(refusal(path, tooLarge()));
-    // Opened as the stack files are: a FIFO under the name cannot make the
-    // program wait for a writer, and only a regular file is taken.
+    // A FIFO under the name cannot make the program wait for a writer, and
+    // only a regular file is taken.
     QFile file;
     QString problem;
-    if (!StackFile::open(file, path, &problem))
+    if (!RegularFile::openForReading(file, path, &problem))
         return fail(problem.isEmpty() ? QStringLiteral("Cannot read the secrets file %1.").arg(path)
                                       : refusal(path, problem));
     // Checked on the file that was opened, not on whatever the name points to now.

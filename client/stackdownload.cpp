@@ -1,6 +1,6 @@
 #include "stackdownload.h"
 
-#include "homefile.h"
+#include "regularfile.h"
 #include "stackname.h"
 
 #include <QByteArray>
@@ -18,5 +18,5 @@ StackDownload::StoreResult StackDownload::store(
         return StoreResult::Failed;
     // The channel's buffer is read in place; it stays put until the next request.
     const QByteArray bytes = QByteArray::fromRawData(data, length > 0 ? length : 0);
-    return HomeFile::replace(path, bytes) ? StoreResult::Stored : StoreResult::Failed;
+    return RegularFile::replaceWhole(path, bytes) ? StoreResult::Stored : StoreResult::Failed;
 }

@@ -1,6 +1,7 @@
 #include "stackslocation.h"
 
 #include "homefile.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,5 +27,5 @@ QString StacksLocation::read(const QString &path, QString *problem)
 
 bool StacksLocation::write(const QString &path, const QString &location)
 {
-    return HomeFile::replace(path, location.toLatin1());
+    return RegularFile::replaceWhole(path, location.toLatin1());
 }

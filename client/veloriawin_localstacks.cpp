@@ -1,5 +1,6 @@
 // The stacks location, the stacks folder and the local list.
 
+#include "filedialog.h"
 #include "localjobsfile.h"
 #include "locallist.h"
 #include "plainlabel.h"
@@ -8,25 +9,8 @@
 #include "veloriawin.h"
 
 #include <QFile>
-#include <QFileDialog>
 
 namespace {
-
-// The toolkit's folder dialog, non-native so that it behaves alike everywhere.
-// The chosen folder's full path, or null when the user declines.
-QString askForFolder(QWidget *parent, const QString &caption)
-{
-    QFileDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("file dialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setModal(true);
-    if (!caption.isNull())
-        dialog.setWindowTitle(caption);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
 
 // Points the window's stacksDir at the stacks folder under location, or
 // tells the user why it cannot be used; a location file that did not read
@@ -49,7 +33,8 @@ void VeloriaWin::refreshClientStackList()
     QString location;
     QString readProblem;
     if (!QFile::exists(prefsPath)) {
-        location = askForFolder(this, tr("Select a location for the stacks directory:"));
+        location
+            = FileDialog::askForFolder(this, tr("Select a location for the stacks directory:"));
         if (location.isNull()) {
             location = QDir::homePath();
             setPlainText(statusLabel, tr("Setting directory to default: ") + location);
@@ -92,7 +77,7 @@ void VeloriaWin::handleFolderButton()
 {
     statusLabel->setText(tr("Select a location to save the image stacks."));
     const QString prefsPath = StacksLocation::filePath();
-    QString location = askForFolder(this, QString());
+    QString location = FileDialog::askForFolder(this, QString());
     QString readProblem;
     if (!location.isNull())
         StacksLocation::write(prefsPath, location);

@@ -1,0 +1,73 @@
+#include "regularfile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace RegularFile {
+
+namespace {
+
+bool refuse(int fd, QString *problem, const QString &reason)
+{
+    ::close(fd);
+    if (problem)
+        *problem = reason;
+    return false;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool openForReading(
+    QFile &file, const QString &path, QString *problem, qint64 maxSize, const QString &tooLarge)
+{
+    if (problem)
+        problem->clear();
+    // Without O_NONBLOCK, opening a FIFO for reading waits for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A file that is not there has nothing wrong with it to tell.
+        if (problem && errno != ENOENT)
+            *problem = systemReason(errno);
+        return false;
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        return refuse(fd, problem, systemReason(errno));
+    if (!S_ISREG(status.st_mode))
+        return refuse(fd, problem, QStringLiteral("it is not a regular file"));
+    if (maxSize >= 0 && status.st_size > maxSize)
+        return refuse(fd, problem, tooLarge);
+    // Reads of a regular file never wait; QFile gets a plain descriptor.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return refuse(fd, problem, systemReason(errno));
+    return true;
+}
+
+bool replaceWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // commit() in Qt 6.4 overlooks a failure of its own final flush and renames a
+    // cut-short file over the old one, so the buffer is flushed here first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace RegularFile
