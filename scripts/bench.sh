@@ -6,17 +6,18 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
-zelva_build build/release -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
+# A folder of their own: the program's build/release stays as run.sh made it.
+zelva_build build/bench -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF -DZELVA_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-for b in build/release/bench/bench_*; do
+for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     "$b" | tee -a "$log"
 done
 echo "== bench_display under Xvfb"
-QT_QPA_PLATFORM=xcb xvfb-run -a build/release/bench/bench_display | tee -a "$log"
+QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_display | tee -a "$log"
 echo
 echo "== Goals"
 if grep -q '^GOAL ' "$log"; then

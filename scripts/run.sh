@@ -24,38 +24,7 @@ esac
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
 
-# Ninja tells within a fraction of a second that nothing needs building. The
-# folder is configured once (again only when it was made for another
-# generator); later builds rerun the configuration themselves when a
-# CMakeLists.txt changed.
-release="$ZELVA_ROOT/build/release"
-if ! grep -qsx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$release/CMakeCache.txt" \
-    || [ ! -f "$release/build.ninja" ]; then
-    rm -rf "$release/CMakeCache.txt" "$release/CMakeFiles"
-    mkdir -p "$release"
-    zelva_configure "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF
-fi
-cmake --build "$release" -j"$(nproc)"
+zelva_build "$ZELVA_ROOT/build/release" -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=OFF
 
-program=("$release/zelva3d")
-if [ "$mode" != own ]; then
-    source scripts/lib/demo.sh
-    if [ "$mode" = fresh ]; then
-        zelva_demo_forget "$ZELVA_ROOT/build/demo"
-    fi
-    zelva_demo_start "$ZELVA_ROOT/build/demo"
-    trap zelva_demo_stop EXIT
-fi
-
-if [ -n "${DISPLAY:-}" ]; then
-    "${program[@]}"
-else
-    shot="$ZELVA_ROOT/build/screenshot.png"
-    export QT_QPA_PLATFORM=xcb
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        "$@" & app=$!
-        sleep "${ZELVA_SHOT_DELAY:-6}"
-        import -window root "'"$shot"'"
-        kill $app 2>/dev/null; wait $app 2>/dev/null; true' _ "${program[@]}"
-    echo "No display: ran under Xvfb and saved a screenshot to $shot"
-fi
+source scripts/lib/start.sh
+zelva_start "$mode" "$ZELVA_ROOT/build/release/zelva3d"

@@ -32,7 +32,7 @@ scripts/tsan.sh
 
 # The suites again on the optimised build users run, with the same servers;
 # the benchmarks are built here too so they keep compiling (scripts/bench.sh
-# runs them from build/release).
+# runs them from build/bench).
 zelva_build build/release-tests -DCMAKE_BUILD_TYPE=Release -DZELVA_BUILD_TESTS=ON -DZELVA_BUILD_BENCH=ON
 ctest --test-dir build/release-tests --output-on-failure -j"$(nproc)"
 
