@@ -4,7 +4,7 @@
 #include "usablecores.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -44,11 +44,16 @@ void DecodeAhead::start(const QByteArray &file, const QVector<StackFile::ByteRan
     m_taken = 0;
     m_stopping = false;
     const unsigned helpers = helpersFor(usableCores());
+    const std::size_t count = std::min<std::size_t>(helpers, std::size_t(ranges.size()));
     try {
-        for (unsigned k = 0; k < helpers && k < unsigned(ranges.size()); ++k)
+        // Room for all first, so that no growth can fail once helpers run:
+        // with joinable threads, that would end the program.
+        m_helpers.reserve(count);
+        for (std::size_t k = 0; k < count; ++k)
             m_helpers.emplace_back([this] { decodeUntilDone(); });
-    } catch (const std::system_error &) {
-        // Fewer helpers; with none, take() decodes each image itself.
+    } catch (const std::exception &) {
+        // No thread or no memory to be had: fewer helpers; with none, take()
+        // decodes each image itself.
     }
 }
 

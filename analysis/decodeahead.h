@@ -23,8 +23,9 @@ struct AlreadyDecoded {
  * Decodes the timed load's images on helper threads, in order of their
  * index, each into the image it is given, while the event loop's thread
  * processes and shows the ones already decoded. One decode takes about three
- * times as long as processing and showing an image, so two helpers keep ahead
- * of the load's passes, which then add one image each without waiting.
+ * times as long as processing and showing an image, so three helpers (none on
+ * a single core) keep ahead of the load's passes, which then add one image
+ * each without waiting.
  *
  * The helpers hold their own shares of the file's bytes and of the target
  * images, so nothing they read or write goes away under them, and each image

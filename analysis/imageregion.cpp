@@ -70,12 +70,10 @@ ImageRegion::ImageRegion(const QSize &size, int count)
         madvise(block->start, inHugePages, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    // Faulted in at once, up to a bound: a page faulted in by the first write
-    // to it costs several times what one call to the kernel takes for many,
-    // and decoders faulting in the huge pages of their slots were preempted
-    // while clearing them, holding up the others writing there. A helper
-    // thread populating ahead held the process's address-space lock across
-    // each step, and the event loop's mapping and unmapping waited for it. The
+    // Faulted in here with one call, up to a bound: a page faulted in by the
+    // first write to it costs several times its share of one call for many,
+    // and a decoder faulting in a huge page of its slot can be preempted while
+    // the kernel clears it, holding up the others writing to the block. The
     // bound keeps the wait before the first image short; the rest of a larger
     // block comes in as its slots are written.
     madvise(block->start, std::min(length, populatedAtOnce), MADV_POPULATE_WRITE);

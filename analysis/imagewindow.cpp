@@ -11,10 +11,11 @@
 
 namespace {
 
-// Qt 6 reports highlighted(int) only while the list is open; the stack widget
-// must still hear of a choice made by the program or by the keyboard on the
-// closed list, as it always has, so such a choice is reported as highlighted
-// too. A choice made in the open list was reported when it was highlighted.
+// Qt 6 reports highlighted(int) only while the list is open, and the stack
+// widget hears of choices through highlighted(int) alone; so a choice made by
+// the program or with the keyboard on the closed list is reported as
+// highlighted too. A choice made in the open list was reported when it was
+// highlighted.
 void reportChoicesAsHighlighted(QComboBox *combo)
 {
     auto lastReported = std::make_shared<int>(combo->currentIndex());

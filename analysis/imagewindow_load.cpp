@@ -2,6 +2,7 @@
 
 #include "loadtargets.h"
 #include "plainmessage.h"
+#include "stackmemory.h"
 #include "statwindow.h"
 #include "veloriastack.h"
 
@@ -28,13 +29,20 @@ void ImageWindow::loadTemp()
 }
 
 // Reads the whole file, its header and index, the preview and the neighbour
-// images. The file stays open for the timed load.
+// images, unless the images would take more memory than the machine can give.
+// The file stays open for the timed load.
 bool ImageWindow::readStack()
 {
     stackBuffer = stackFile.readAll();
     stackLayout = StackFile::readLayout(stackBuffer, stackInfo);
     if (!stackLayout.ok) {
         refuseStack(stackLayout.error);
+        return false;
+    }
+    // Before anything decodes: the headers alone tell what the images take.
+    const QString memoryProblem = StackMemory::problem(stackBuffer, stackLayout);
+    if (!memoryProblem.isEmpty()) {
+        refuseStack(memoryProblem);
         return false;
     }
     stackCursor = stackLayout.imageDataStart;

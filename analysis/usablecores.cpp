@@ -57,15 +57,19 @@ int cgroupCoreLimit(const QString &root, const QByteArray &procSelfCgroup)
     if (!found)
         return 0;
     int limit = 0;
-    // A limit on any ancestor holds for the cgroups below it; the root has none.
-    while (path.size() > 1) {
+    // A limit on any ancestor holds for the cgroups below it. The root counts
+    // too: in a container with a cgroup namespace of its own the root is the
+    // container's cgroup, whose cpu.max holds its quota; the host's root has none.
+    for (;;) {
+        const QByteArray dir = path == "/" ? QByteArray() : path;
         const int cores = coresOfCpuMax(
-            readSmallFile(root + QString::fromUtf8(path) + QStringLiteral("/cpu.max")));
+            readSmallFile(root + QString::fromUtf8(dir) + QStringLiteral("/cpu.max")));
         if (cores > 0)
             limit = limit > 0 ? std::min(limit, cores) : cores;
+        if (path.size() <= 1)
+            return limit;
         path.truncate(std::max<qsizetype>(path.lastIndexOf('/'), 1));
     }
-    return limit;
 }
 
 int usableCores()

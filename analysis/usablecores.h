@@ -22,6 +22,7 @@ int coresOfCpuMax(const QByteArray &cpuMax);
 /**
  * The tightest "cpu.max" limit in whole cores on the way from the cgroup named in
  * @p procSelfCgroup (the text of /proc/self/cgroup) up to the root of the cgroup v2
- * hierarchy mounted at @p root; 0 when none is set or the process has no v2 cgroup.
+ * hierarchy mounted at @p root, the root included; 0 when none is set or the process
+ * has no v2 cgroup.
  */
 int cgroupCoreLimit(const QString &root, const QByteArray &procSelfCgroup);

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The counters of a download run as the main window keeps them. All are
-// 32-bit and the byte arithmetic wraps, as it always has: a wrapped
+// 32-bit and the byte arithmetic wraps in two's complement: a wrapped
 // (negative) byte count is what switches the total bar to counting stacks.
 struct DownloadCounters {
     int doneCount = 0; // stacks finished in this run

@@ -1,11 +1,17 @@
 // Feeds arbitrary bytes to the stack file reader: the whole-file layout, the
-// decoding of every image range, and the main window's 500-byte header scan.
-// The number scans are also checked against the C library's sscanf.
+// decoding of every image range, the images' declared sizes and what they
+// take in memory, and the main window's 500-byte header scan. The number
+// scans are also checked against the C library's sscanf, and the declared
+// size against the size the JPEG reader reads.
 
 #include "fuzzcheck.h"
+#include "jpegheader.h"
 #include "stackfile.h"
 #include "stackfile_scan.h"
+#include "stackmemory.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -17,6 +23,20 @@
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+// The size read from the markers alone is the one the JPEG reader reads from
+// the header wherever it reads one, so that no image escapes the memory bound.
+void checkDeclaredSize(const QByteArray &bytes)
+{
+    const QSize declared = JpegHeader::declaredSize(bytes.constData(), bytes.size());
+    check(declared == QSize() || (declared.width() > 0 && declared.height() > 0),
+        "a declared size without pixels");
+    QByteArray shared = bytes;
+    QBuffer buffer(&shared);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize read = QImageReader(&buffer, "JPEG").size();
+    check(!read.isValid() || declared == read, "the declared size differs from the reader's");
+}
 
 void checkLayout(const QByteArray &file, const StackFile::Layout &layout)
 {
@@ -36,7 +56,9 @@ void checkLayout(const QByteArray &file, const StackFile::Layout &layout)
             "image range outside the file");
         next = range.begin + range.length;
         StackFile::decodeImage(file, layout, j);
+        checkDeclaredSize(QByteArray::fromRawData(file.constData() + range.begin, range.length));
     }
+    check(StackMemory::loadBytes(file, layout) >= 0, "a negative memory need");
     check(next == file.size(), "the last image does not end at the end of the file");
     const StackFile::ByteRange last = layout.range(layout.imageCount - 1);
     check(last.begin + last.length == layout.imageDataStart + layout.endOfStackData,
@@ -93,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     StackInfo info;
     checkLayout(file, StackFile::readLayout(file, info));
+    checkDeclaredSize(file);
 
     const size_t blockSize = std::min<size_t>(size, StackFile::HeaderBlockSize);
     const std::vector<char> block(data, data + blockSize);

@@ -1,5 +1,7 @@
 #include "imageprocessing.h"
 #include "runningthreads.h"
+#include "stackmemory.h"
+#include "truncatedjpeg.h"
 #include "tst_imagewindow_fixture.h"
 
 #include <QLabel>
@@ -22,6 +24,8 @@ class TestImageWindowLoad : public QObject {
     static void neutralSettings(ImageWindow *window) { window->contrastCheck->setChecked(false); }
 
 private slots:
+    void cleanup() { StackMemory::setLimitForTests(0); }
+
     void fortyImagesArriveOnePerPass()
     {
         const StackFileContents stack = makeTestStack(40, false);
@@ -198,21 +202,37 @@ private slots:
     void aRefusedStackFileIsNamedInAWarning_data()
     {
         QTest::addColumn<StackFileContents>("stack");
+        QTest::addColumn<qint64>("memoryLimit"); // 0: the machine's own
         QTest::addColumn<QString>("reason");
 
         StackFileContents pastTheEnd = makeTestStack(4, false);
         pastTheEnd.offsets = { 0, 10, 20, 1 << 30 };
-        QTest::newRow("an image past the end") << pastTheEnd << "past the end of the file";
+        QTest::newRow("an image past the end")
+            << pastTheEnd << qint64(0) << "past the end of the file";
         StackFileContents undecodable = makeTestStack(4, false);
         for (QByteArray &jpeg : undecodable.jpegs)
             jpeg = QByteArray(300, 'x');
-        QTest::newRow("no image decodes") << undecodable << "none of its images decodes as JPEG";
+        QTest::newRow("no image decodes")
+            << undecodable << qint64(0) << "none of its images decodes as JPEG";
+        // A file of 13 KB whose images decode to grey frames of 128 MiB each.
+        StackFileContents cutOff = makeTestStack(20, false);
+        for (QByteArray &jpeg : cutOff.jpegs)
+            jpeg = truncatedDeclaring(jpeg, QSize(5790, 5790));
+        const qint64 mib = qint64(1) << 20;
+        const qint64 need = (20 + 3) * qint64(5790) * 5790 * 4;
+        QTest::newRow("images that need more memory than there is")
+            << cutOff << 1024 * mib
+            << QStringLiteral(
+                   "its images would need %1 MB, more than the 1024 MB this computer can give")
+                   .arg((need + mib - 1) / mib);
     }
 
     void aRefusedStackFileIsNamedInAWarning()
     {
         QFETCH(StackFileContents, stack);
+        QFETCH(qint64, memoryLimit);
         QFETCH(QString, reason);
+        StackMemory::setLimitForTests(memoryLimit);
         const QString path = folder.write(stack, "<b>odd &amp; stack");
         bool windowShown = false;
         QWidget *parent = nullptr;
@@ -237,12 +257,55 @@ private slots:
         QCOMPARE(format, Qt::PlainText);
 
         QVERIFY(window->veloriaStack->images.isEmpty());
+        QVERIFY(window->previewImage.isNull());
+        QVERIFY(window->neighborImages.isEmpty());
         QVERIFY(window->stackBuffer.isEmpty());
         QVERIFY(!window->stackFile.isOpen());
         QVERIFY(window->statWindow->isVisible());
         QTest::mouseClick(window->loadButton, Qt::LeftButton);
         QVERIFY(window->stackSlider->isVisible());
         QCOMPARE(window->loadTimer, nullptr);
+    }
+
+    // The memory a stack takes is its images, the neighbours among them, and
+    // three images more: the first one's unprocessed copy, the black mark
+    // layer and the preview.
+    void aStackLoadsWithinTheMemoryLimitOnly_data()
+    {
+        QTest::addColumn<bool>("neighbors");
+        QTest::addColumn<qint64>("slack"); // the limit less the need
+        QTest::addColumn<bool>("loads");
+
+        QTest::newRow("exactly the need") << false << qint64(0) << true;
+        QTest::newRow("a byte less") << false << qint64(-1) << false;
+        QTest::newRow("with neighbours, exactly the need") << true << qint64(0) << true;
+        QTest::newRow("with neighbours, a byte less") << true << qint64(-1) << false;
+    }
+
+    void aStackLoadsWithinTheMemoryLimitOnly()
+    {
+        QFETCH(bool, neighbors);
+        QFETCH(qint64, slack);
+        QFETCH(bool, loads);
+        const StackFileContents stack = makeTestStack(4, neighbors, 64, 48);
+        const qint64 need = (4 + (neighbors ? 8 : 0) + 3) * qint64(64) * 48 * 4;
+        StackMemory::setLimitForTests(need + slack);
+        ModalAnswerer answer(
+            [](QWidget *dialog) { ModalAnswerer::pressButton(dialog, QStringLiteral("OK")); });
+        WindowPtr window
+            = openWindow(folder.write(stack, QString::fromLatin1(QTest::currentDataTag())));
+
+        QCOMPARE(answer.answered(), !loads);
+        QCOMPARE(answer.seen().text.contains(QStringLiteral("its images would need")), !loads);
+        QCOMPARE(window->previewImage.isNull(), !loads);
+        QCOMPARE(window->neighborImages.size(), loads && neighbors ? 9 : 0);
+        if (loads) {
+            QVERIFY(loadStack(window.get()));
+            QCOMPARE(window->veloriaStack->images.size(), 4);
+        } else {
+            QTest::mouseClick(window->loadButton, Qt::LeftButton);
+            QCOMPARE(window->loadTimer, nullptr);
+        }
     }
 
     // The program quits while a long load is under way; the window itself is

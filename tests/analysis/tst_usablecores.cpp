@@ -53,30 +53,43 @@ void TestUsableCores::cpuMax()
 
 void TestUsableCores::tightestLimitOnThePath_data()
 {
+    QTest::addColumn<QByteArray>("top"); // cpu.max of the root itself
     QTest::addColumn<QByteArray>("outer"); // cpu.max of /app
     QTest::addColumn<QByteArray>("inner"); // cpu.max of /app/worker
     QTest::addColumn<QByteArray>("procSelfCgroup");
     QTest::addColumn<int>("limit");
 
+    const QByteArray none;
     const QByteArray inWorker = "0::/app/worker\n";
-    QTest::newRow("none set") << QByteArray("max 100000") << QByteArray("max 100000") << inWorker
-                              << 0;
-    QTest::newRow("own cgroup") << QByteArray("max 100000") << QByteArray("300000 100000")
+    QTest::newRow("none set") << none << QByteArray("max 100000") << QByteArray("max 100000")
+                              << inWorker << 0;
+    QTest::newRow("own cgroup") << none << QByteArray("max 100000") << QByteArray("300000 100000")
                                 << inWorker << 3;
     QTest::newRow("parent's, tighter")
-        << QByteArray("100000 100000") << QByteArray("300000 100000") << inWorker << 1;
-    QTest::newRow("parent's only") << QByteArray("200000 100000") << QByteArray() << inWorker << 2;
+        << none << QByteArray("100000 100000") << QByteArray("300000 100000") << inWorker << 1;
+    QTest::newRow("parent's only") << none << QByteArray("200000 100000") << none << inWorker << 2;
     QTest::newRow("beside the v1 lines")
-        << QByteArray() << QByteArray("400000 100000")
+        << none << none << QByteArray("400000 100000")
         << QByteArray("4:memory:/x\n1:cpu:/\n0::/app/worker\n") << 4;
-    QTest::newRow("in the root") << QByteArray("100000 100000") << QByteArray("100000 100000")
-                                 << QByteArray("0::/\n") << 0;
+    QTest::newRow("in the root, which has none")
+        << none << QByteArray("100000 100000") << QByteArray("100000 100000")
+        << QByteArray("0::/\n") << 0;
     QTest::newRow("no v2 cgroup") << QByteArray("100000 100000") << QByteArray("100000 100000")
-                                  << QByteArray("1:cpu:/app\n") << 0;
+                                  << QByteArray("100000 100000") << QByteArray("1:cpu:/app\n") << 0;
+    // A container with a cgroup namespace of its own sees its cgroup as the
+    // root, and its quota in the root's cpu.max.
+    QTest::newRow("in the root of a container with a quota")
+        << QByteArray("100000 100000") << none << none << QByteArray("0::/\n") << 1;
+    QTest::newRow("nested under the root's quota, tighter")
+        << QByteArray("100000 100000") << QByteArray("max 100000") << QByteArray("300000 100000")
+        << inWorker << 1;
+    QTest::newRow("nested, tighter than the root's quota")
+        << QByteArray("400000 100000") << none << QByteArray("200000 100000") << inWorker << 2;
 }
 
 void TestUsableCores::tightestLimitOnThePath()
 {
+    QFETCH(QByteArray, top);
     QFETCH(QByteArray, outer);
     QFETCH(QByteArray, inner);
     QFETCH(QByteArray, procSelfCgroup);
@@ -91,6 +104,7 @@ void TestUsableCores::tightestLimitOnThePath()
         QFile out(root.filePath(file));
         return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
     };
+    QVERIFY(put(QStringLiteral("cpu.max"), top));
     QVERIFY(put(QStringLiteral("app/cpu.max"), outer));
     QVERIFY(put(QStringLiteral("app/worker/cpu.max"), inner));
 
