@@ -20,9 +20,17 @@ void warn(const QString &text)
     qWarning("%s", qUtf8Printable(text));
 }
 
+// Errors of the client library itself (2000 to 2999: no answer in time, a
+// lost or broken connection), as against the server's refusals.
+bool isClientError(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return code >= 2000 && code < 3000;
+}
+
 } // namespace
 
-SlideDatabase::SlideDatabase()
+SlideDatabase::SlideDatabase(int longestWaitSeconds)
 {
     // Dropping the closed registration left by the last look-up first keeps
     // the toolkit from warning about a duplicate connection every time.
@@ -42,11 +50,14 @@ SlideDatabase::SlideDatabase()
     if (Settings::slideDbPort() > 0)
         m_db.setPort(Settings::slideDbPort());
     // Bounded waits: a server that accepts and never answers fails the
-    // look-up like an unreachable one instead of freezing the program.
+    // look-up like an unreachable one instead of freezing the program. Zero
+    // would mean no bound at all to the driver.
+    const auto wait
+        = [longestWaitSeconds](int setting) { return qMax(1, qMin(setting, longestWaitSeconds)); };
     QStringList options {
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(Settings::slideDbConnectTimeout()),
-        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(Settings::slideDbReadTimeout()),
-        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(Settings::slideDbWriteTimeout())
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(wait(Settings::slideDbConnectTimeout())),
+        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(wait(Settings::slideDbReadTimeout())),
+        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(wait(Settings::slideDbWriteTimeout()))
     };
     if (!Settings::slideDbSocket().isEmpty())
         options << QStringLiteral("UNIX_SOCKET=") + Settings::slideDbSocket();
@@ -62,29 +73,46 @@ SlideDatabase::SlideDatabase()
 
 SlideDatabase::~SlideDatabase()
 {
+    m_query = QSqlQuery();
     if (m_db.isValid())
         m_db.close();
 }
 
 std::optional<QStringList> SlideDatabase::lastRow(
-    const QString &sql, const QStringList &values) const
+    const QString &sql, const QStringList &values, bool *lost) const
 {
     std::optional<QStringList> last;
-    QSqlQuery query(m_db);
-    if (!query.prepare(sql))
+    bool active = prepared(sql);
+    if (active) {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i).isNull() ? QStringLiteral("") : values.at(i));
+        active = m_query.exec() && m_query.isActive();
+    }
+    if (lost)
+        *lost = !active && isClientError(m_query.lastError());
+    if (!active)
         return last;
-    for (const QString &value : values)
-        query.addBindValue(value.isNull() ? QStringLiteral("") : value);
-    if (!query.exec() || !query.isActive())
-        return last;
-    const int columns = query.record().count();
-    while (query.next()) {
+    const int columns = m_query.record().count();
+    while (m_query.next()) {
         QStringList row;
         for (int i = 0; i < columns; ++i)
-            row << query.value(i).toString();
+            row << m_query.value(i).toString();
         last = row;
     }
+    m_query.finish();
     return last;
+}
+
+bool SlideDatabase::prepared(const QString &sql) const
+{
+    if (sql == m_preparedSql)
+        return true;
+    m_preparedSql.clear();
+    m_query = QSqlQuery(m_db);
+    if (!m_query.prepare(sql))
+        return false;
+    m_preparedSql = sql;
+    return true;
 }
 
 QString SlideDatabase::scrubbed(QString text, const QString &secret)

@@ -8,8 +8,7 @@
 #include "plainmessage.h"
 #include "replytext.h"
 #include "serverrequests.h"
-#include "settings.h"
-#include "slidelookupbudget.h"
+#include "slidelookups.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 
@@ -158,10 +157,10 @@ void VeloriaWin::jobListReply(int i)
 
     const QString text = replyText(connections.at(i));
     joblistView->clear();
-    // A database that does not answer holds the window for one connect
-    // bound in all, not for one per row.
-    SlideLookupBudget budget(qint64(Settings::slideDbConnectTimeout()) * 1000);
-    const QScopedValueRollback<SlideLookupBudget *> lookingUp(slideLookupBudget, &budget);
+    // One database connection for all rows; a database that does not answer
+    // holds the window for one connect bound in all, not for one per row.
+    SlideLookups lookups;
+    const QScopedValueRollback<SlideLookups *> lookingUp(slideLookups, &lookups);
     for (const JobListLine &line : parseJobListReply(text, listMode)) {
         QString strain;
         QString sex;

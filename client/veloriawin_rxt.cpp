@@ -1,11 +1,8 @@
 // Strain, sex and age of a slide from the slide database.
 
 #include "localeawareitem.h"
-#include "slidedatabase.h"
-#include "slidelookupbudget.h"
+#include "slidelookups.h"
 #include "veloriawin.h"
-
-#include <QElapsedTimer>
 
 namespace {
 
@@ -22,27 +19,14 @@ void addErrorRow(QTreeWidget *view)
 
 void VeloriaWin::fetchRXTInfo(QString theSlide, QString &strain, QString &sex, QString &age)
 {
-    // Within a job list reply whose earlier look-ups found no database that
-    // answers, the row fails at once.
-    if (slideLookupBudget && slideLookupBudget->isSpent()) {
+    // The rows of a job list reply share its look-ups' connection and budget;
+    // a call of its own opens and closes a connection here.
+    std::optional<SlideLookups> single;
+    SlideLookups &lookups = slideLookups ? *slideLookups : single.emplace();
+    bool unreachable = false;
+    const auto row = lookups.strainSexAge(theSlide, unreachable);
+    if (unreachable)
         addErrorRow(joblistView);
-        return;
-    }
-    QElapsedTimer connecting;
-    connecting.start();
-    const SlideDatabase db;
-    if (!db.isOpen()) {
-        addErrorRow(joblistView);
-        if (slideLookupBudget) {
-            slideLookupBudget->failedAfter(connecting.elapsed());
-            if (slideLookupBudget->isSpent())
-                qWarning("The slide database did not answer in time; the remaining rows of this "
-                         "job list are not looked up.");
-        }
-        return;
-    }
-    const auto row = db.lastRow(
-        QStringLiteral("SELECT strain, sex, age FROM rxtfp32 WHERE slide_id = ?"), { theSlide });
     if (!row)
         return;
     strain = row->at(0);

@@ -139,13 +139,15 @@ zelva_mariadb_start() {
     raw=$(head -c 64 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
     export ZELVA_DB_PASSWORD=${raw:0:24}
 
-    # The user is made for the socket ("localhost") and for the loopback port.
+    # The user is made for the socket ("localhost") and for the loopback port;
+    # LOCK TABLES lets a test hold the slide table to play a server that
+    # logs in but never answers a query.
     if ! _zelva_mariadb_admin <<SQL; then
 CREATE DATABASE rxtfp3 CHARACTER SET utf8mb4;
 CREATE USER 'pallix'@'localhost' IDENTIFIED BY '$ZELVA_DB_PASSWORD';
 CREATE USER 'pallix'@'127.0.0.1' IDENTIFIED BY '$ZELVA_DB_PASSWORD';
-GRANT SELECT, INSERT, DELETE ON rxtfp3.* TO 'pallix'@'localhost';
-GRANT SELECT, INSERT, DELETE ON rxtfp3.* TO 'pallix'@'127.0.0.1';
+GRANT SELECT, INSERT, DELETE, LOCK TABLES ON rxtfp3.* TO 'pallix'@'localhost';
+GRANT SELECT, INSERT, DELETE, LOCK TABLES ON rxtfp3.* TO 'pallix'@'127.0.0.1';
 SQL
         echo "Could not create the slide database." >&2
         zelva_mariadb_stop

@@ -7,18 +7,21 @@
 #include "modalanswerer.h"
 #include "privatemariadb.h"
 #include "standinservice.h"
+#include "tcprelay.h"
 #include "testhome.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 #include "veloriawin.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +38,41 @@ using Rows = QList<QStringList>;
 
 const QString errorRowText = QStringLiteral("Error: RXT connection");
 const QString password = QStringLiteral("jl-list-password");
+// Lines of the job lists "jl-ten" and "jl-many".
+constexpr int tenLines = 10;
+constexpr int manyLines = 300;
+
+// A job list whose line k names slide "jl-<prefix><k>", job "<prefix><k>"
+// and key "k<k>".
+QByteArray generatedList(const QString &prefix, int lines)
+{
+    QByteArray list;
+    for (int k = 0; k < lines; ++k)
+        list += QStringLiteral("jl-%1%2 %1%2 x Mar 7 10:00 2005 k%2\n")
+                    .arg(prefix)
+                    .arg(k)
+                    .toLatin1();
+    return list;
+}
+
+// The slide data of line k of "jl-many"; every seventh slide has no row.
+QStringList manySlideData(int k)
+{
+    if (k % 7 == 0)
+        return { "", "", "" };
+    return { QStringLiteral("strain-%1").arg(k), k % 2 ? QStringLiteral("F") : QStringLiteral("M"),
+        QString::number(k) };
+}
+
+// How each warning starts, cut to the length of the start expected of it.
+QStringList startsOf(const QStringList &warnings, const QStringList &expected)
+{
+    QStringList starts;
+    for (int k = 0; k < warnings.size(); ++k)
+        starts << (k < expected.size() ? warnings.at(k).left(expected.at(k).size())
+                                       : warnings.at(k));
+    return starts;
+}
 
 // Eight texts: the first given, the rest empty.
 QStringList onlyFirst(const QString &text)
@@ -111,6 +149,7 @@ private slots:
     void unreachableDatabaseAddsErrorRows();
     void databaseWithoutAnswerHoldsTheReplyForOneBound_data();
     void databaseWithoutAnswerHoldsTheReplyForOneBound();
+    void replyLooksEveryRowUpOnOneConnection();
     void silentServerEndsInFailureText();
 
     void filterBoxSendsItsRequest_data();
@@ -162,13 +201,8 @@ void TestJobList::initTestCase()
         QStringLiteral("users/%20jl-user%20.txt"), "jl-R9 MINE x Mar 7 10:00 2005 k\n"));
     QVERIFY(
         m_service.put(QStringLiteral("strains/C57BL%2F6J.txt"), "jl-C9 x Mar 7 10:00 2005 k\n"));
-    QVERIFY(m_service.put(QStringLiteral("users/jl-six.txt"),
-        "jl-S1 S1 x Mar 1 10:00 2005 k1\n"
-        "jl-S2 S2 x Mar 2 10:00 2005 k2\n"
-        "jl-S3 S3 x Mar 3 10:00 2005 k3\n"
-        "jl-S4 S4 x Mar 4 10:00 2005 k4\n"
-        "jl-S5 S5 x Mar 5 10:00 2005 k5\n"
-        "jl-S6 S6 x Mar 6 10:00 2005 k6\n"));
+    QVERIFY(m_service.put(QStringLiteral("users/jl-ten.txt"), generatedList("T", tenLines)));
+    QVERIFY(m_service.put(QStringLiteral("users/jl-many.txt"), generatedList("M", manyLines)));
     QVERIFY(m_service.put(QStringLiteral("strains/jl-sort.txt"),
         "jl-b x Mar 7 10:00 2005 10\n"
         "jl-C x Mar 8 10:00 2005 9\n"
@@ -181,6 +215,12 @@ void TestJobList::initTestCase()
             QStringLiteral("M"), 56));
         QVERIFY(m_db->addSlide(QStringLiteral("jl-CASE-WITH-A-LONG-NAME"), QStringLiteral("DBA/2J"),
             QStringLiteral("F"), 63));
+        for (int k = 0; k < manyLines; ++k) {
+            const QStringList data = manySlideData(k);
+            if (!data.at(0).isEmpty())
+                QVERIFY(m_db->addSlide(
+                    QStringLiteral("jl-M%1").arg(k), data.at(0), data.at(1), data.at(2).toInt()));
+        }
     }
 }
 
@@ -407,71 +447,130 @@ void TestJobList::unreachableDatabaseAddsErrorRows()
 
 void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound_data()
 {
-    QTest::addColumn<bool>("silent");
+    QTest::addColumn<QString>("stage"); // where the database stops answering
+    QTest::addColumn<QStringList>("warnings"); // how each warning starts, in order
+    QTest::addColumn<int>("connections"); // the look-ups' connections; -1: not counted
+
+    const QString openFailure
+        = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect");
+    const QString spent = QStringLiteral("The slide database did not answer in time");
     // Takes the connection and never says a word: the first row's look-up
     // waits out its bound, every later row of the reply fails at once,
     // without another connection.
-    QTest::newRow("silent database") << true;
+    QTest::newRow("silent at the login")
+        << "login" << QStringList { openFailure, "Lost connection", spent } << 1;
+    // Logs in, but its table is locked: the first row's query waits out what
+    // is left of the budget, not its far longer read bound, and every later
+    // row fails at once.
+    QTest::newRow("silent at the query") << "query" << QStringList { spent } << 1;
     // Refuses at once: each row is tried, as the bound is never reached.
-    QTest::newRow("database down") << false;
+    QStringList refusals;
+    for (int k = 0; k < tenLines; ++k)
+        refusals << openFailure << "Can't connect";
+    QTest::newRow("database down") << "down" << refusals << -1;
 }
 
 void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound()
 {
-    QFETCH(bool, silent);
+    QFETCH(QString, stage);
+    QFETCH(QStringList, warnings);
+    QFETCH(int, connections);
     QTcpServer listener;
-    if (silent) {
+    std::unique_ptr<TcpRelay> relay;
+    std::unique_ptr<SlideTableLock> lock;
+    if (stage == QLatin1String("login")) {
         QVERIFY(listener.listen(QHostAddress::LocalHost));
         m_db->pointAtHost(QStringLiteral("127.0.0.1"), listener.serverPort());
+    } else if (stage == QLatin1String("query")) {
+        ZELVA_REQUIRE_MARIADB(*m_db);
+        relay = std::make_unique<TcpRelay>(m_db->port());
+        QVERIFY(relay->isListening());
+        m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay->port());
+        lock = m_db->lockSlideTable();
+        QVERIFY(lock);
     }
-    const QStringList bounds { "database/connectTimeout", "database/readTimeout",
-        "database/writeTimeout" };
-    for (const QString &key : bounds)
-        QVERIFY(TestHome::setSetting(key, 1));
-    m_win->loginEdit->setText(QStringLiteral("jl-six"));
+    // A query's read bound far beyond the connect bound must not let the
+    // reply take longer than the connect bound.
+    const QList<std::pair<QString, int>> bounds { { "database/connectTimeout", 1 },
+        { "database/readTimeout", 30 }, { "database/writeTimeout", 30 } };
+    for (const auto &[key, seconds] : bounds)
+        QVERIFY(TestHome::setSetting(key, seconds));
+    m_win->loginEdit->setText(QStringLiteral("jl-ten"));
 
     ConsoleCapture console;
+    QElapsedTimer elapsed;
+    elapsed.start();
     m_win->listallCheck->setChecked(true);
     const bool done = replied(30000);
-    for (const QString &key : bounds)
+    const qint64 took = elapsed.elapsed();
+    lock.reset();
+    for (const auto &[key, seconds] : bounds)
         QVERIFY(TestHome::setSetting(key, QVariant()));
     QVERIFY(done);
+    // One bound of a second for the whole reply; a bound per line would be
+    // ten seconds at the least.
+    QVERIFY2(took < 6000, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
     // Every line has its error row and its own row without slide data.
     const Rows all = rows(true);
-    QCOMPARE(all.count(onlyFirst(errorRowText)), 6);
-    QCOMPARE(all.size(), 12);
+    QCOMPARE(all.count(onlyFirst(errorRowText)), tenLines);
+    QCOMPARE(all.size(), 2 * tenLines);
     Rows own = rows();
     std::sort(own.begin(), own.end());
     Rows expected;
-    for (int k = 1; k <= 6; ++k)
-        expected << QStringList { QStringLiteral("S%1").arg(k), "", "", "",
-            QStringLiteral("03.0%1.05").arg(k), "10:00", QStringLiteral("k%1").arg(k), "" };
+    for (int k = 0; k < tenLines; ++k)
+        expected << QStringList { QStringLiteral("T%1").arg(k), "", "", "", "03.07.05", "10:00",
+            QStringLiteral("k%1").arg(k), "" };
+    std::sort(expected.begin(), expected.end());
     QCOMPARE(own, expected);
 
-    const QStringList warnings = console.program();
-    const QString openFailure
-        = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect");
-    if (!silent) {
-        QCOMPARE(warnings.size(), 12);
-        QCOMPARE(warnings.count(openFailure), 6);
-        return;
+    const QStringList written = console.program();
+    QCOMPARE(startsOf(written, warnings), warnings);
+    // Without the private server there is no password to give away.
+    if (!m_db->password().isEmpty())
+        QVERIFY(!console.anyContains(m_db->password()));
+    if (relay) {
+        QCOMPARE(relay->connections(), connections);
+    } else if (connections >= 0) {
+        // The connections the look-ups made wait in the listener's queue.
+        QTRY_VERIFY(listener.hasPendingConnections());
+        int made = 0;
+        while (listener.hasPendingConnections()) {
+            delete listener.nextPendingConnection();
+            ++made;
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made, connections);
     }
-    QCOMPARE(warnings.size(), 3);
-    QCOMPARE(warnings.at(0), openFailure);
-    QVERIFY2(
-        warnings.at(1).startsWith(QLatin1String("Lost connection")), qPrintable(warnings.at(1)));
-    QVERIFY2(warnings.at(2).startsWith(QLatin1String("The slide database did not answer")),
-        qPrintable(warnings.at(2)));
-    // The connections the look-ups made wait in the listener's queue.
-    QTRY_VERIFY(listener.hasPendingConnections());
-    int connections = 0;
-    while (listener.hasPendingConnections()) {
-        delete listener.nextPendingConnection();
-        ++connections;
-        QCoreApplication::processEvents();
-    }
-    QCOMPARE(connections, 1);
+}
+
+// Every row of a long reply is looked up on the one connection the reply
+// opens, with the slide data of each row as before.
+void TestJobList::replyLooksEveryRowUpOnOneConnection()
+{
+    ZELVA_REQUIRE_MARIADB(*m_db);
+    TcpRelay relay(m_db->port());
+    QVERIFY(relay.isListening());
+    m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay.port());
+    m_win->loginEdit->setText(QStringLiteral("jl-many"));
+
+    ConsoleCapture console;
+    m_win->listallCheck->setChecked(true);
+    QVERIFY(replied(30000));
+
+    Rows listed = rows(true);
+    std::sort(listed.begin(), listed.end());
+    Rows expected;
+    for (int k = 0; k < manyLines; ++k)
+        expected << QStringList { QStringLiteral("M%1").arg(k) } + manySlideData(k)
+                + QStringList { "03.07.05", "10:00", QStringLiteral("k%1").arg(k), "" };
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(listed, expected);
+    QCOMPARE(console.all(), QStringList());
+    QCOMPARE(relay.connections(), 1);
+    // The connection ends with the reply.
+    QVERIFY(
+        !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
 }
 
 // A server that takes the request and never answers: after the inactivity

@@ -1,9 +1,12 @@
 // The job list's slide look-up against the private MariaDB server: strain,
-// sex and age of a slide, the error rows and the console warnings.
+// sex and age of a slide, the error rows and the console warnings, the
+// connection the look-ups of a reply share and the time they may lose.
 
 #include "privatemariadb.h"
 #include "settings.h"
 #include "slidedatabase.h"
+#include "slidelookups.h"
+#include "tcprelay.h"
 #include "testhome.h"
 #include "veloriawin.h"
 
@@ -44,6 +47,7 @@ private slots:
     void missingDriver();
     void passwordNeverShown();
     void queryNotActive();
+    void brokenConnectionIsOpenedAgain();
 
 private:
     void addRows(const SlideRows &rows);
@@ -280,8 +284,11 @@ void TestSlideDatabase::queryNotActive()
     {
         const SlideDatabase db;
         QVERIFY(db.isOpen());
+        // Refused by the server: an answer, not a lost connection.
+        bool lost = true;
         QVERIFY(!db.lastRow(QStringLiteral("SELECT no_such_column FROM rxtfp32 WHERE slide_id = ?"),
-            { QStringLiteral("sdb-refused") }));
+            { QStringLiteral("sdb-refused") }, &lost));
+        QVERIFY(!lost);
         QCOMPARE(db.lastRow(QStringLiteral("SELECT strain FROM rxtfp32 WHERE slide_id = ?"),
                      { QStringLiteral("sdb-refused") }),
             QStringList { QStringLiteral("LG/J") });
@@ -290,6 +297,35 @@ void TestSlideDatabase::queryNotActive()
     QCOMPARE(console.all(), QStringList());
     QVERIFY(
         !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+}
+
+// The look-ups of one reply share a connection; the row whose look-up finds
+// it broken fails, and the next row opens another.
+void TestSlideDatabase::brokenConnectionIsOpenedAgain()
+{
+    addRows({ { "sdb-before", "AKR/J", "M", "40" }, { "sdb-after", "NOD", "F", "50" } });
+    TcpRelay relay(m_db->port());
+    QVERIFY(relay.isListening());
+    m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay.port());
+
+    ConsoleCapture console;
+    SlideLookups lookups;
+    bool unreachable = true;
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-before"), unreachable),
+        QStringList({ "AKR/J", "M", "40" }));
+    QVERIFY(!unreachable);
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-none"), unreachable), std::nullopt);
+    QVERIFY(!unreachable);
+    QCOMPARE(relay.connections(), 1);
+
+    relay.cutAll();
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-after"), unreachable), std::nullopt);
+    QVERIFY(unreachable);
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-after"), unreachable),
+        QStringList({ "NOD", "F", "50" }));
+    QVERIFY(!unreachable);
+    QCOMPARE(relay.connections(), 2);
+    QCOMPARE(console.program(), QStringList());
 }
 
 QTEST_MAIN(TestSlideDatabase)

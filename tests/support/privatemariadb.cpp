@@ -38,17 +38,12 @@ PrivateMariaDb::PrivateMariaDb()
                                "(source scripts/lib/mariadb.sh and run zelva_mariadb_start DIR)");
         return;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connection);
+    const QSqlDatabase db = connect(m_connection);
     if (!db.isValid()) {
         m_why = QStringLiteral("Qt's MySQL driver (QMYSQL) is not installed");
         return;
     }
-    db.setDatabaseName(QStringLiteral("rxtfp3"));
-    db.setUserName(m_user);
-    db.setPassword(m_password);
-    db.setHostName(QStringLiteral("localhost"));
-    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + m_socket);
-    if (!db.open()) {
+    if (!db.isOpen()) {
         m_why = QStringLiteral("cannot reach the server on %1: %2")
                     .arg(m_socket, SlideDatabase::scrubbed(db.lastError().text(), m_password));
         return;
@@ -63,6 +58,20 @@ PrivateMariaDb::~PrivateMariaDb()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+}
+
+QSqlDatabase PrivateMariaDb::connect(const QString &connection) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connection);
+    if (!db.isValid())
+        return db;
+    db.setDatabaseName(QStringLiteral("rxtfp3"));
+    db.setUserName(m_user);
+    db.setPassword(m_password);
+    db.setHostName(QStringLiteral("localhost"));
+    db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + m_socket);
+    db.open();
+    return db;
 }
 
 void PrivateMariaDb::pointAtSocket() const
@@ -114,6 +123,26 @@ bool PrivateMariaDb::removeSlides(const QString &likePattern) const
     return exec(QStringLiteral("DELETE FROM rxtfp32 WHERE slide_id LIKE ?"), { likePattern });
 }
 
+std::unique_ptr<SlideTableLock> PrivateMariaDb::lockSlideTable() const
+{
+    const QString name = m_connection + QStringLiteral("-lock");
+    auto lock = std::make_unique<SlideTableLock>(name);
+    const QSqlDatabase db = connect(name);
+    if (!db.isOpen() || !QSqlQuery(db).exec(QStringLiteral("LOCK TABLES rxtfp32 WRITE")))
+        return nullptr;
+    return lock;
+}
+
+SlideTableLock::~SlideTableLock()
+{
+    {
+        // Closing the session releases its lock.
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -151,7 +180,8 @@ QStringList ConsoleCapture::program() const
 {
     QStringList result;
     for (const QString &message : all()) {
-        if (!message.startsWith(QLatin1String("QSql")))
+        if (!message.startsWith(QLatin1String("QSql"))
+            && !message.startsWith(QLatin1String("QMYSQL")))
             result << message;
     }
     return result;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
 
 #include <QtGlobal>
+
+#include <memory>
+
+class SlideTableLock;
 
 /*!
     The private MariaDB server of a test run, as scripts/lib/mariadb.sh
@@ -29,6 +34,8 @@ public:
     QString whyUnavailable() const { return m_why; }
     //! The slide-database password the program is given.
     QString password() const { return m_password; }
+    //! The server's loopback port.
+    quint16 port() const { return quint16(m_port); }
 
     //! Program settings: host "localhost" through the server's socket.
     void pointAtSocket() const;
@@ -47,8 +54,16 @@ public:
     bool addSlide(const QString &slide, const QString &strain, const QString &sex, int age) const;
     //! Removes the slide-table rows whose slide_id matches \a likePattern ("jl-%").
     bool removeSlides(const QString &likePattern) const;
+    //! Locks the slide table rxtfp32 for writing from a connection of its own
+    //! while the result lives (null when that fails): the program still logs
+    //! in, but its queries of the table get no answer. Other suites using the
+    //! table wait as long, so hold it briefly.
+    std::unique_ptr<SlideTableLock> lockSlideTable() const;
 
 private:
+    // Registers connection to the server through its socket and opens it.
+    QSqlDatabase connect(const QString &connection) const;
+
     bool m_available = false;
     QString m_why;
     QString m_socket;
@@ -57,6 +72,18 @@ private:
     QString m_password;
     QString m_connection;
     QTemporaryDir m_deadDir;
+};
+
+//! A lock of PrivateMariaDb::lockSlideTable(), released by its destructor.
+class SlideTableLock {
+public:
+    explicit SlideTableLock(const QString &connection) : m_connection(connection) { }
+    ~SlideTableLock();
+    SlideTableLock(const SlideTableLock &) = delete;
+    SlideTableLock &operator=(const SlideTableLock &) = delete;
+
+private:
+    QString m_connection;
 };
 
 /*!
