@@ -1,15 +1,29 @@
 #include "stacklistreply.h"
 
+#include <QStringView>
+#include <QtDebug>
+
 StackListReply StackListReply::parse(const QString &text)
 {
     StackListReply reply;
     reply.slide = firstWordOf(text);
     // The piece after the last line end is a line too; an empty one ends the list.
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (line.isEmpty())
+    const QStringView all(text);
+    for (qsizetype begin = 0; begin <= all.size();) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), begin);
+        if (end < 0)
+            end = all.size();
+        if (end == begin)
             break;
-        reply.lines.append(line);
+        // Measured before it is copied: a huge line costs no text of its own.
+        if (end - begin > longestLine)
+            ++reply.refusedLines;
+        else
+            reply.lines.append(text.mid(begin, end - begin));
+        begin = end + 1;
     }
+    if (reply.refusedLines > 0)
+        qWarning() << "Stack lines refused, longer than any stack name:" << reply.refusedLines;
     return reply;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "localjobsfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,16 +9,24 @@
 
 // Readers of the replies to a job or case selection. Each takes the reply
 // text (replytext.h) and never looks beyond it; the server's content is not
-// validated, so an error page is read like any other reply.
+// validated beyond the length of a stack line, so an error page is read like
+// any other reply.
 
 /*!
     The stack list of a job or case ("job select"): one stack line per text
     line, as listed (unchanged), up to the first empty line or the end of the
     text. The slide is the reply's first word.
+
+    A line longer than any stack name can be names no stack: it is counted
+    in refusedLines instead of listed, and the reply warns once on the console.
 */
 struct StackListReply {
+    //! The longest line listed, as long as a stack name may be (StackName::isValid).
+    static constexpr qsizetype longestLine = LocalJobsFile::longestLineText;
+
     QString slide;
     QStringList lines;
+    int refusedLines = 0;
 
     static StackListReply parse(const QString &text);
 };

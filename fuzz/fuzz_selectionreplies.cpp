@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the readers of the replies to a job or case
 // selection: the stack list, the scope and the stack size, and the stack
-// lines made from the list. No read may leave the reply, and every listed
-// line must be one whole, non-empty line of it.
+// lines made from the list. No read may leave the reply, and the listed lines
+// must be its whole, non-empty lines no longer than a stack name, in order.
 
 #include "librarysearch.h"
 #include "replyinput.h"
@@ -11,6 +11,13 @@
 
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The warning about long lines, on most inputs, would drown the log.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = replyInput(data, size);
@@ -18,12 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const StackListReply reply = StackListReply::parse(text);
     check(text.startsWith(reply.slide), "a slide that does not begin the reply");
     check(!reply.slide.contains(QLatin1Char(' ')), "a slide with a space");
-    qsizetype consumed = 0;
+    QStringList shortLines;
+    int longLines = 0;
+    for (const QString &piece : text.split(QLatin1Char('\n'))) {
+        if (piece.isEmpty())
+            break;
+        if (piece.size() > StackListReply::longestLine)
+            ++longLines;
+        else
+            shortLines.append(piece);
+    }
+    check(reply.lines == shortLines, "the listed lines are not the reply's short lines");
+    check(reply.refusedLines == longLines, "a refused count that is not the long lines'");
     for (const QString &line : reply.lines) {
         check(!line.isEmpty(), "an empty line listed");
         check(!line.contains(QLatin1Char('\n')), "a line with a line end");
-        check(text.mid(consumed, line.size()) == line, "a line that is not the reply's next");
-        consumed += line.size() + 1;
 
         const StackLine stack(line);
         check(!stack.slide().contains(QLatin1Char(' ')), "a stack word with a space");

@@ -43,6 +43,7 @@ private slots:
     void clickAsksForStacksThenScope();
     void stackListReplyShapes_data();
     void stackListReplyShapes();
+    void longLineNeverReachesTheList();
     void linkToRxt_data();
     void linkToRxt();
     void repliesReadTheJobClickedLast();
@@ -245,6 +246,29 @@ void TestJobSelection::stackListReplyShapes()
     QCOMPARE(win->currentSlide, slide);
     QCOMPARE(requestsOfPool(),
         QStringList({ "/cgi-bin/tallex?f=jl&j=J5", "/cgi-bin/tallex?f=jla&j=J5" }));
+}
+
+void TestJobSelection::longLineNeverReachesTheList()
+{
+    const QByteArray huge = "R5 1 " + QByteArray(10 * 1000 * 1000, '0');
+    QVERIFY(service.put(QStringLiteral("jobs/J8/stacks.txt"), "R5 1 2\n" + huge + "\nR5 3 4\n"));
+    QVERIFY(service.put(QStringLiteral("jobs/J8/scope.txt"), "s\n"));
+    // Every row the list is given, even one taken out again at once; the
+    // watch ends with this test.
+    QStringList received;
+    QObject watch;
+    connect(win->serverstackBox->model(), &QAbstractItemModel::rowsInserted, &watch,
+        [this, &received](const QModelIndex &, int first, int last) {
+            for (int k = first; k <= last; ++k)
+                received << win->serverstackBox->item(k)->text();
+        });
+
+    QTest::ignoreMessage(QtWarningMsg, "Stack lines refused, longer than any stack name: 1");
+    clickJob(QStringLiteral("J8"), QStringLiteral("1"));
+    QTRY_COMPARE(win->scope, QStringLiteral("s"));
+    QCOMPARE(received, QStringList({ "Connecting...", "R5 1 2", "R5 3 4" }));
+    QCOMPARE(win->serverstackBox->count(), 2);
+    QCOMPARE(win->currentSlide, QStringLiteral("R5"));
 }
 
 void TestJobSelection::linkToRxt_data()

@@ -4,6 +4,7 @@
 #include "stackline.h"
 #include "stacklistreply.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<int>)
@@ -29,30 +30,59 @@ void TestStackListReply::stackList_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("slide");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("refused");
 
-    QTest::newRow("ends with a line end") << "R7 100 200\nR7 300 400\n"
-                                          << "R7" << QStringList { "R7 100 200", "R7 300 400" };
+    QTest::newRow("ends with a line end")
+        << "R7 100 200\nR7 300 400\n"
+        << "R7" << QStringList { "R7 100 200", "R7 300 400" } << 0;
     QTest::newRow("no line end") << "R7 100 200\nR7 300 400"
-                                 << "R7" << QStringList { "R7 100 200", "R7 300 400" };
+                                 << "R7" << QStringList { "R7 100 200", "R7 300 400" } << 0;
     QTest::newRow("empty second line ends the list") << "R7 100 200\n\nR7 300 400\n"
-                                                     << "R7" << QStringList { "R7 100 200" };
+                                                     << "R7" << QStringList { "R7 100 200" } << 0;
     QTest::newRow("empty reply") << ""
-                                 << "" << QStringList {};
+                                 << "" << QStringList {} << 0;
     QTest::newRow("line end alone") << "\n"
                                     << "\n"
-                                    << QStringList {};
+                                    << QStringList {} << 0;
     QTest::newRow("a line of blanks is listed")
         << "R7 1 2\n   \nR7 3 4"
-        << "R7" << QStringList { "R7 1 2", "   ", "R7 3 4" };
-    QTest::newRow("lines kept as listed") << "R7\t1  2\r\n R8 3 4\n"
-                                          << "R7\t1" << QStringList { "R7\t1  2\r", " R8 3 4" };
-    QTest::newRow("no space: slide is the whole text") << "R7\nR8"
-                                                       << "R7\nR8" << QStringList { "R7", "R8" };
+        << "R7" << QStringList { "R7 1 2", "   ", "R7 3 4" } << 0;
+    QTest::newRow("lines kept as listed")
+        << "R7\t1  2\r\n R8 3 4\n"
+        << "R7\t1" << QStringList { "R7\t1  2\r", " R8 3 4" } << 0;
+    QTest::newRow("no space: slide is the whole text")
+        << "R7\nR8"
+        << "R7\nR8" << QStringList { "R7", "R8" } << 0;
     QTest::newRow("leading space: empty slide") << " R7 1 2"
-                                                << "" << QStringList { " R7 1 2" };
+                                                << "" << QStringList { " R7 1 2" } << 0;
     QTest::newRow("an error page is read like a list")
         << "<html>Not found</html>\n"
-        << "<html>Not" << QStringList { "<html>Not found</html>" };
+        << "<html>Not" << QStringList { "<html>Not found</html>" } << 0;
+
+    // Lines longer than a stack name may be are refused, the others kept in
+    // order. A stack line as long as asked: the slide, a position and padding.
+    const auto lineOf = [](qsizetype length) {
+        return QStringLiteral("R7 1 ").leftJustified(length, QLatin1Char('0'));
+    };
+    const QString longest = lineOf(99);
+    const QString huge = lineOf(10 * 1000 * 1000);
+
+    QTest::newRow("99 characters kept") << "R7 1 2\n" + longest + "\nR7 3 4"
+                                        << "R7" << QStringList { "R7 1 2", longest, "R7 3 4" } << 0;
+    QTest::newRow("100 characters refused") << "R7 1 2\n" + lineOf(100) + "\nR7 3 4\n"
+                                            << "R7" << QStringList { "R7 1 2", "R7 3 4" } << 1;
+    QTest::newRow("white space counts") << "R7 1 2\n" + longest + "\r\nR7 3 4\n"
+                                        << "R7" << QStringList { "R7 1 2", "R7 3 4" } << 1;
+    QTest::newRow("10 MB line refused") << "R7 1 2\n" + huge + "\nR7 3 4\n"
+                                        << "R7" << QStringList { "R7 1 2", "R7 3 4" } << 1;
+    QTest::newRow("10 MB last line without line end")
+        << "R7 1 2\n" + huge << "R7" << QStringList { "R7 1 2" } << 1;
+    QTest::newRow("10 MB first line") << huge + "\nR7 3 4\n"
+                                      << "R7" << QStringList { "R7 3 4" } << 1;
+    QTest::newRow("only long lines")
+        << lineOf(100) + "\n" + huge + "\n" + lineOf(200) << "R7" << QStringList {} << 3;
+    QTest::newRow("long line after the end of the list not counted")
+        << "R7 1 2\n\n" + huge << "R7" << QStringList { "R7 1 2" } << 0;
 }
 
 void TestStackListReply::stackList()
@@ -60,10 +90,19 @@ void TestStackListReply::stackList()
     QFETCH(QString, text);
     QFETCH(QString, slide);
     QFETCH(QStringList, lines);
+    QFETCH(int, refused);
 
+    // One warning for the whole reply, naming how many lines went; none
+    // when every line is kept.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    if (refused > 0)
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(QStringLiteral("Stack lines refused, longer than any stack name: %1")
+                           .arg(refused)));
     const StackListReply reply = StackListReply::parse(text);
     QCOMPARE(reply.slide, slide);
     QCOMPARE(reply.lines, lines);
+    QCOMPARE(reply.refusedLines, refused);
     QCOMPARE(firstWordOf(text), slide);
 }
 
