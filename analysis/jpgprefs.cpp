@@ -9,7 +9,8 @@
 namespace JpgPrefs {
 
 namespace {
-// The old reader's buffer; a longer line is cut here.
+// The location is the first line up to 999 bytes: readLine() keeps one byte
+// of this limit for a terminating zero, so a longer line is cut after 999.
 constexpr qint64 maxLineLength = 1000;
 } // namespace
 
@@ -18,15 +19,22 @@ QString prefsPath()
     return HomeFile::path(QStringLiteral(".jpgprefs"));
 }
 
-bool readLocation(QString &location)
+Reading readLocation(QString &location, QString *problem)
 {
-    QFile file(prefsPath());
-    if (!file.exists())
-        return false;
     location.clear();
-    if (file.open(QIODevice::ReadOnly))
-        location = QString::fromLatin1(file.readLine(maxLineLength));
-    return true;
+    QString reason;
+    // Not a plain QFile::open(): a FIFO under the name would hold the save
+    // until something wrote to it.
+    QFile file;
+    if (!RegularFile::openForReading(file, prefsPath(), &reason)) {
+        if (reason.isEmpty())
+            return Reading::Missing;
+        if (problem)
+            *problem = reason;
+        return Reading::Unreadable;
+    }
+    location = QString::fromLatin1(file.readLine(maxLineLength));
+    return Reading::Read;
 }
 
 bool writeLocation(const QString &location)

@@ -10,9 +10,17 @@ namespace JpgPrefs {
 
 QString prefsPath();
 
-// The file's first line as it stands, line end included if the file has one.
-// False if the file does not exist; location is empty if it will not open.
-bool readLocation(QString &location);
+enum class Reading {
+    Missing, // no file under the name: the location is still to be chosen
+    Read,
+    Unreadable, // a file that cannot be read, or a FIFO, a device or a folder
+};
+
+// The file's first line as it stands (at most 999 bytes), line end included
+// if the file has one, in location. Never waits for a FIFO. When Unreadable,
+// problem (if given) says why as a sentence part ("Permission denied", "it is
+// not a regular file"); location is empty unless Read.
+Reading readLocation(QString &location, QString *problem = nullptr);
 
 // Writes location as 8-bit text with no line end, the whole file or nothing,
 // so a failed write leaves no file and the next save asks again. False when

@@ -56,18 +56,32 @@ bool openForReading(
     return true;
 }
 
-bool replaceWhole(const QString &path, const QByteArray &bytes)
+bool replaceWhole(const QString &path, const QByteArray &bytes, Replace how, QString *problem)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    file.setDirectWriteFallback(how == Replace::InPlaceIfNeeded);
+    // Taken at once: cancelWriting() puts a text of its own in place of the reason.
+    const auto failed = [&file, problem] {
+        if (problem)
+            *problem = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     // commit() in Qt 6.4 overlooks a failure of its own final flush and renames a
     // cut-short file over the old one, so the buffer is flushed here first.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    errno = 0;
+    const bool stored = file.write(bytes) == bytes.size() && file.flush();
+    // A write cut short by a full disk leaves Qt without a reason; the system has it.
+    const int writeError = errno;
+    if (!stored) {
+        failed();
+        if (problem && writeError != 0)
+            *problem = systemReason(writeError);
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
 } // namespace RegularFile

@@ -24,12 +24,29 @@ namespace RegularFile {
 bool openForReading(QFile &file, const QString &path, QString *problem = nullptr,
     qint64 maxSize = -1, const QString &tooLarge = QString());
 
+//! How replaceWhole() may put the new content in place.
+enum class Replace {
+    //! Only through a new file beside the old one: all or nothing.
+    Atomically,
+    /*!
+        As Atomically where the folder takes a new file. Where it does not
+        (a file the user chose in a folder that is not the user's), the file
+        itself is written over when it may be; a write that fails then leaves
+        it cut short, and is reported as a failure all the same.
+    */
+    InPlaceIfNeeded,
+};
+
 /*!
     Replaces the whole content of the file at \a path with \a bytes. The bytes
     go to a new file beside the old one, which is renamed over it only once
     everything is written, so a crash or a full disk leaves the old file as it
-    was. False when nothing was replaced.
+    was; \a how says whether the file may be written over in place instead.
+    A symbolic link at \a path is followed: the file it points to is replaced
+    and the link kept. False when not every byte was stored; \a problem (if
+    given) then holds the system's reason ("No space left on device").
 */
-bool replaceWhole(const QString &path, const QByteArray &bytes);
+bool replaceWhole(const QString &path, const QByteArray &bytes, Replace how = Replace::Atomically,
+    QString *problem = nullptr);
 
 } // namespace RegularFile

@@ -18,13 +18,17 @@ QString tr(const char *text)
     return QCoreApplication::translate("VeloriaStack", text);
 }
 
-QString savedStacksLocation(QWidget *parent)
+QString askForLocation(QWidget *parent)
 {
-    QString location;
-    if (JpgPrefs::readLocation(location))
-        return location;
-    location = FileDialog::askForFolder(
+    return FileDialog::askForFolder(
         parent, tr("Select a location for the directory of the stack you will save:"));
+}
+
+// The location chosen while ".jpgprefs" is missing, remembered there; the
+// home folder when the user declines to choose.
+QString firstLocation(QWidget *parent)
+{
+    QString location = askForLocation(parent);
     if (location.isEmpty()) {
         location = QDir::homePath();
         showPlainMessage(parent, QMessageBox::Information, tr("Setting directory to default"),
@@ -32,6 +36,28 @@ QString savedStacksLocation(QWidget *parent)
     }
     JpgPrefs::writeLocation(location);
     return location;
+}
+
+// The location from ".jpgprefs", asked for first while the file is missing.
+// False, once the user has been told, when the file cannot be read: without
+// it there is no telling where the stack belongs.
+bool rememberedLocation(QWidget *parent, QString &location)
+{
+    QString problem;
+    switch (JpgPrefs::readLocation(location, &problem)) {
+    case JpgPrefs::Reading::Unreadable:
+        showPlainMessage(parent, QMessageBox::Warning, tr("Stack not saved"),
+            tr("The file ") + JpgPrefs::prefsPath()
+                + tr(", which names the location of saved stacks, cannot be read (") + problem
+                + tr("). No image has been saved."));
+        return false;
+    case JpgPrefs::Reading::Missing:
+        location = firstLocation(parent);
+        return true;
+    case JpgPrefs::Reading::Read:
+        return true;
+    }
+    return false;
 }
 
 // Changes into name, creating it first if it is not there; false when dir
@@ -44,14 +70,21 @@ bool enter(QDir &dir, const QString &name)
     return dir.cd(name);
 }
 
+// An empty or relative location would name a folder under wherever the
+// program was started, which is no place the user chose.
+bool enterLocation(QDir &dir, const QString &location)
+{
+    return !location.isEmpty() && !QDir::isRelativePath(location) && enter(dir, location);
+}
+
 // Encoded in memory first: the image writer takes no notice of a file write
 // that fails (a full disk), and a file cut short would pass for a saved image.
-bool writeJpeg(const QImage &image, const QString &path)
+bool writeJpeg(const QImage &image, const QString &path, RegularFile::Replace how)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", defaultQuality)
-        && RegularFile::replaceWhole(path, bytes);
+        && RegularFile::replaceWhole(path, bytes, how);
 }
 
 // The names of the images not written, the first few of them when many.
@@ -75,32 +108,46 @@ bool saveImage(QWidget *parent, const QImage &image)
     const QString path = FileDialog::askForFileToSave(parent);
     if (path.isEmpty())
         return false;
-    return writeJpeg(image, path);
+    // The user confirmed the replacement, so a file the user may write is
+    // written even in a folder that takes no new file.
+    return writeJpeg(image, path, RegularFile::Replace::InPlaceIfNeeded);
 }
 
 void saveStack(QWidget *parent, const QString &stackName, const QVector<QImage> &images)
 {
-    QDir dir(QDir::currentPath());
-    const QString location = savedStacksLocation(parent);
-    if (!location.isEmpty())
-        enter(dir, location);
-    enter(dir, dir.absolutePath() + QStringLiteral("/jpgs/"));
+    QString location;
+    if (!rememberedLocation(parent, location))
+        return;
+    QDir dir;
+    bool usable = enterLocation(dir, location);
+    if (!usable) {
+        // The location has gone (a disk not mounted, a folder removed): this
+        // stack goes where the user says now, or nowhere. ".jpgprefs" keeps
+        // the old one for when it is back.
+        location = askForLocation(parent);
+        if (location.isEmpty())
+            return;
+        usable = enterLocation(dir, location);
+    }
+    // Once a folder on the way cannot be entered, the rest are only named
+    // for the message; nothing is written beside them.
+    QString target = usable ? dir.absolutePath() : location;
+    usable = usable && enter(dir, QStringLiteral("jpgs"));
+    target = usable ? dir.absolutePath() : target + QStringLiteral("/jpgs");
 
     const QString folder = JpgPrefs::safeFolderName(stackName);
-    const bool existed = dir.cd(folder);
+    const bool existed = usable && dir.cd(folder);
     if (existed && JpgPrefs::holdsSavedStack(dir, int(images.size()))) {
         showPlainMessage(parent, QMessageBox::Information, tr("Stack exist"),
             tr("Stack has been saved in the directory ") + dir.absolutePath());
         return;
     }
-    // Beside the stack's folder the images would belong to no stack: without
-    // the folder nothing is written.
-    const bool entered = existed || enter(dir, folder);
-    const QString target = entered ? dir.absolutePath() : dir.absolutePath() + u'/' + folder;
+    usable = existed || (usable && enter(dir, folder));
+    target = usable ? dir.absolutePath() : target + u'/' + folder;
     QList<int> unsaved;
     for (int i = 0; i < images.size(); ++i) {
         const QString path = target + u'/' + JpgPrefs::imageFileName(i);
-        if (!entered || !writeJpeg(images.at(i), path))
+        if (!usable || !writeJpeg(images.at(i), path, RegularFile::Replace::Atomically))
             unsaved << i;
     }
 

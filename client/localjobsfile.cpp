@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Null at the end of the input; a piece of a long line counts as a line.
@@ -60,15 +62,71 @@ QList<LocalJob> LocalJobsFile::keepListed(const QList<LocalJob> &jobs, const QSt
     const QSet<QString> present(fileNames.cbegin(), fileNames.cend());
     QList<LocalJob> kept;
     for (const LocalJob &job : jobs) {
-        LocalJob k { job.name, {} };
-        for (const QString &stack : job.stacks) {
-            if (present.contains(stack))
-                k.stacks.append(stack);
-        }
+        LocalJob k { job.name, job.stacks };
+        k.stacks.removeDuplicates();
+        k.stacks.removeIf([&present](const QString &stack) { return !present.contains(stack); });
         if (!k.stacks.isEmpty())
             kept.append(k);
     }
     return kept;
+}
+
+QList<LocalJob> LocalJobsFile::withStackFiled(
+    const QList<LocalJob> &jobs, const QString &job, const QString &stack)
+{
+    QList<LocalJob> filed;
+    bool placed = false;
+    for (LocalJob j : jobs) {
+        const bool held = j.stacks.removeAll(stack) > 0;
+        if (!placed && j.name == job) {
+            j.stacks.append(stack);
+            placed = true;
+        } else if (held && j.stacks.isEmpty()) {
+            continue;
+        }
+        filed.append(j);
+    }
+    if (!placed)
+        filed.append({ job, { stack } });
+    return filed;
+}
+
+QList<LocalJob> LocalJobsFile::withUnlistedAdded(
+    const QList<LocalJob> &jobs, const QString &job, const QStringList &stacks)
+{
+    QSet<QString> listed;
+    for (const LocalJob &j : jobs)
+        listed.unite(QSet<QString>(j.stacks.cbegin(), j.stacks.cend()));
+    QStringList added;
+    for (const QString &stack : stacks) {
+        if (!listed.contains(stack)) {
+            listed.insert(stack);
+            added.append(stack);
+        }
+    }
+    if (added.isEmpty())
+        return jobs;
+    QList<LocalJob> grown = jobs;
+    const auto target = std::find_if(
+        grown.begin(), grown.end(), [&job](const LocalJob &j) { return j.name == job; });
+    if (target == grown.end())
+        grown.append({ job, added });
+    else
+        target->stacks += added;
+    return grown;
+}
+
+QList<LocalJob> LocalJobsFile::inListOrder(QList<LocalJob> jobs)
+{
+    const auto before
+        = [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) < 0; };
+    for (LocalJob &job : jobs) {
+        job.stacks.removeDuplicates();
+        std::stable_sort(job.stacks.begin(), job.stacks.end(), before);
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+        [&before](const LocalJob &a, const LocalJob &b) { return before(a.name, b.name); });
+    return jobs;
 }
 
 QString LocalJobsFile::storedJobName(const QString &name)

@@ -37,9 +37,27 @@ QString filePath();
 // A first line that is not a job line gives no jobs.
 QList<LocalJob> read(QIODevice &in);
 
-// Keeps only the stacks whose names are in fileNames (case-sensitive), then
-// drops the jobs left without a stack.
+// Keeps only the stacks whose names are in fileNames (case-sensitive), each
+// once in its job, then drops the jobs left without a stack.
 QList<LocalJob> keepListed(const QList<LocalJob> &jobs, const QStringList &fileNames);
+
+// The jobs with stack filed under job alone: taken out of every other job (a
+// job it leaves without stacks goes) and added once to the first job named
+// job, or to a new job at the end. A downloaded stack belongs where it was
+// downloaded for.
+QList<LocalJob> withStackFiled(
+    const QList<LocalJob> &jobs, const QString &job, const QString &stack);
+
+// The jobs with every one of stacks that no job lists yet added under job
+// (the first job of that name, or a new one at the end); listed stacks stay
+// where they are.
+QList<LocalJob> withUnlistedAdded(
+    const QList<LocalJob> &jobs, const QString &job, const QStringList &stacks);
+
+// The jobs as the local list orders them: by name with the locale's collation
+// at both levels, jobs of one name and stacks that compare equal in the order
+// given, each stack once in its job.
+QList<LocalJob> inListOrder(QList<LocalJob> jobs);
 
 // The longest text of a line that one read takes whole; its line feed, left
 // to the next read, is taken with it.

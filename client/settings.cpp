@@ -172,14 +172,6 @@ QByteArray readSecretsFile(QString *error)
     return text;
 }
 
-QString readSecret(const QString &key, QString *error)
-{
-    QByteArray text = readSecretsFile(error);
-    QBuffer lines(&text);
-    lines.open(QIODevice::ReadOnly | QIODevice::Text);
-    return secretIn(lines, key);
-}
-
 void forgetSecretsFileForTests()
 {
     secretsFileReading() = SecretsFileReading();

@@ -55,9 +55,6 @@ constexpr qint64 MaxSecretsFileSize = 64 * 1024;
 // empty and *error (when given) says why, without the secret.
 QByteArray readSecretsFile(QString *error = nullptr);
 
-// Reads one key of the secrets file afresh, refusing it as readSecretsFile() does.
-QString readSecret(const QString &key, QString *error = nullptr);
-
 // The value of key in the "key=value" lines of a secrets file, or empty.
 QString secretIn(QIODevice &lines, const QString &key);
 

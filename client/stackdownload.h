@@ -15,8 +15,13 @@ enum class StoreResult { Stored, Refused, Failed };
     failure never leaves a partial stack file under the name. A name that
     StackName::isValid refuses is refused here too and nothing is written;
     a symbolic link under the name is left alone (the stack file is not
-    stored), as it may point anywhere.
+    stored), as it may point anywhere. When the file is not stored,
+    \a problem (if given) says why, as a sentence part for the user.
 */
-StoreResult store(const QDir &folder, const QString &name, const char *data, int length);
+StoreResult store(const QDir &folder, const QString &name, const char *data, int length,
+    QString *problem = nullptr);
+
+//! Why a name that StackName::isValid refuses is no stack.
+QString refusedReason();
 
 } // namespace StackDownload

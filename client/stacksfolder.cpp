@@ -1,6 +1,7 @@
 #include "stacksfolder.h"
 
-#include <QCoreApplication>
+#include "windowtr.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,11 +11,6 @@
 #include <cerrno>
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("VeloriaWin", text);
-}
 
 QString because(int error)
 {
@@ -46,21 +42,25 @@ QString enter(QDir &dir, const QString &location)
 {
     // An empty path would mean the working folder, which nobody chose.
     if (location.isEmpty())
-        return tr("no stacks location is chosen");
+        return windowTr("no stacks location is chosen");
     const QString base = QFileInfo(location).absoluteFilePath();
     if (const int error = enterError(QFile::encodeName(base)))
-        return tr("the stacks location ") + base + tr(" cannot be entered") + because(error);
+        return windowTr("the stacks location ") + base + windowTr(" cannot be entered")
+            + because(error);
 
     const QString stacks = base + QStringLiteral("/stacks");
     const QByteArray path = QFile::encodeName(stacks);
     struct stat status { };
     if (::stat(path.constData(), &status) != 0 && errno == ENOENT
         && ::mkdir(path.constData(), 0777) != 0)
-        return tr("the stacks folder ") + stacks + tr(" cannot be created") + because(errno);
+        return windowTr("the stacks folder ") + stacks + windowTr(" cannot be created")
+            + because(errno);
     if (const int error = enterError(path))
-        return tr("the stacks folder ") + stacks + tr(" cannot be entered") + because(error);
+        return windowTr("the stacks folder ") + stacks + windowTr(" cannot be entered")
+            + because(error);
     if (const int error = listError(path))
-        return tr("the stacks folder ") + stacks + tr(" cannot be listed") + because(error);
+        return windowTr("the stacks folder ") + stacks + windowTr(" cannot be listed")
+            + because(error);
 
     dir.setPath(stacks);
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
@@ -70,8 +70,8 @@ QString enter(QDir &dir, const QString &location)
 
 QString unavailableText(const QString &problem)
 {
-    return tr("Local stacks unavailable: ") + problem
-        + tr(". No stack is stored until it can be used.");
+    return windowTr("Local stacks unavailable: ") + problem
+        + windowTr(". No stack is stored until it can be used.");
 }
 
 } // namespace StacksFolder

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 QString StacksLocation::filePath()
 {
     return HomeFile::path(QStringLiteral(".veloriaprefs"));
@@ -13,12 +16,18 @@ QString StacksLocation::filePath()
 
 QString StacksLocation::read(const QString &path, QString *problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Not a plain QFile::open(): a FIFO under the name would hold start-up
+    // until something wrote to it.
+    QFile file;
+    QString reason;
+    if (!RegularFile::openForReading(file, path, &reason)) {
+        // Gone since it was found: as unreadable as any other.
+        if (reason.isEmpty())
+            reason = QString::fromLocal8Bit(std::strerror(ENOENT));
         if (problem)
             *problem = QCoreApplication::translate("VeloriaWin", "the location file ") + path
-                + QCoreApplication::translate("VeloriaWin", " cannot be read (")
-                + file.errorString() + QLatin1Char(')');
+                + QCoreApplication::translate("VeloriaWin", " cannot be read (") + reason
+                + QLatin1Char(')');
         return QString();
     }
     // readLine keeps one byte of its limit for a terminating zero.

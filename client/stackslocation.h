@@ -13,8 +13,9 @@ constexpr int maxBytes = 999;
 QString filePath();
 
 // The first line of the file (at most maxBytes bytes), exactly as stored; a
-// line break, if someone wrote one, stays part of it. Null when the file does
-// not open; problem (if given) then says why, as a sentence part naming the file.
+// line break, if someone wrote one, stays part of it. Never waits: a FIFO, a
+// device or a folder under the name is not read. Null when the file does not
+// open; problem (if given) then says why, as a sentence part naming the file.
 QString read(const QString &path, QString *problem = nullptr);
 
 // Replaces the file's whole content with location; false when nothing was stored.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloadshortfall.h"
 #include "stackinfo.h"
 #include "ui_veloriawin.h"
 
@@ -14,7 +15,7 @@ class rxtInfoWin;
 class QTreeWidgetItem;
 class QListWidgetItem;
 class ItemViewClicks;
-class SlideLookupBudget;
+class SlideLookups;
 
 // The main window: server and job lists, downloads, local stacks, the stack
 // information panel and the two slide previews. Its slots live in sibling
@@ -38,8 +39,13 @@ public:
     // Why the stacks folder cannot be used; empty while it can.
     QString stacksFolderProblem;
     // Whether the local list holds what the local jobs file held (and what
-    // was added to both since): only such a list may replace the file.
+    // was added to both since); a download rebuilds a list that does not.
     bool localListFromJobsFile = false;
+    // Why the local jobs file cannot be read or written; empty while it can.
+    // No stack is fetched meanwhile, as none could be recorded.
+    QString jobsFileProblem;
+    // The stacks of the current download run that were not stored.
+    DownloadShortfall runShortfall;
     ImageWindow *imageWindow = nullptr;
     QVector<MyHTTP *> connections;
     StackInfo stackInfo;
@@ -54,6 +60,9 @@ public:
 
     virtual int nextAvailableCon();
     virtual bool existsLocally(QString stackLine);
+    // What keeps the local stacks from taking a download (the stacks folder
+    // first, then the local jobs file); empty when nothing does.
+    QString localStacksProblem() const;
 
 public slots:
     virtual void fileExit();
@@ -120,6 +129,9 @@ private:
     // Ends a download run: the queue emptied, the counters and bars reset,
     // status in the status line.
     void endRun(const QString &status);
+    // Ends a download run that the local stacks can no longer take: the
+    // stacks still queued count as not stored.
+    void endRunUnavailable(const QString &problem);
     void destroy();
     void setUpLists();
     void connectForm();
@@ -131,7 +143,7 @@ private:
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;
     ItemViewClicks *serverStackClicks = nullptr;
-    // While a job list reply is read: what its slide look-ups may still
-    // lose to a database that does not answer.
-    SlideLookupBudget *slideLookupBudget = nullptr;
+    // While a job list reply is read: the connection its slide look-ups
+    // share and the time they may still lose to a database that does not answer.
+    SlideLookups *slideLookups = nullptr;
 };

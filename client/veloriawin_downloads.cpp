@@ -4,6 +4,7 @@
 
 #include "downloadprogress.h"
 #include "localjobsfile.h"
+#include "localjobsstore.h"
 #include "locallist.h"
 #include "myhttp.h"
 #include "plainlabel.h"
@@ -12,12 +13,18 @@
 #include "serverrequests.h"
 #include "stackdownload.h"
 #include "stackname.h"
+#include "stackpresence.h"
 #include "stacksfolder.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelection>
 #include <QPointer>
 #include <QUrl>
 #include <QtDebug>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -88,28 +95,56 @@ void fileUnderJob(QTreeWidget *view, const QString &job, const QString &stack)
     QTreeWidgetItem *jobItem = findJobItem(view, job);
     if (!jobItem)
         jobItem = new LocalListItem(view, job);
+    // A stack downloaded again after its file was deleted is listed once.
+    for (int k = 0; k < jobItem->childCount(); ++k) {
+        if (jobItem->child(k)->text(0) == stack)
+            return;
+    }
     new LocalListItem(jobItem, stack);
+}
+
+// The selected rows, top to bottom, read from the selection's ranges: asking
+// every row whether it is selected costs a search of the ranges per row.
+QList<int> selectedRows(const QListWidget *list)
+{
+    QList<int> rows;
+    const QItemSelection selection = list->selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// Inserts each of entries at the front of queue in turn, in one pass: the
+// run works from the back, so it takes the first of them first.
+void prependInTurn(QVector<QString> &queue, const QStringList &entries)
+{
+    QVector<QString> grown;
+    grown.reserve(entries.size() + queue.size());
+    std::copy(entries.crbegin(), entries.crend(), std::back_inserter(grown));
+    grown += queue;
+    queue = std::move(grown);
 }
 
 } // namespace
 
 bool VeloriaWin::existsLocally(QString stackLine)
 {
-    if (downloadQueue.contains(stackLine))
-        return true;
-    // QDir keeps its last listing; downloads have changed the folder since.
-    stacksDir.refresh();
-    return stacksDir.entryList().contains(stackLine);
+    const StackPresence presence(stacksDir, downloadQueue);
+    return presence.isQueued(stackLine) || presence.isStored(stackLine);
 }
 
 void VeloriaWin::handleStackDownload()
 {
-    // The folder may have been mended since, or the list may still lack the
-    // local jobs file's jobs: the rebuild tries both again.
-    if (!stacksFolderProblem.isEmpty() || !localListFromJobsFile)
+    // The folder or the jobs file may have been mended since, or the list may
+    // still lack the local jobs file's jobs: the rebuild tries all again.
+    if (!localStacksProblem().isEmpty() || !localListFromJobsFile)
         refreshClientStackList();
-    if (!stacksFolderProblem.isEmpty()) {
-        showStatus(*this, StacksFolder::unavailableText(stacksFolderProblem));
+    if (!localStacksProblem().isEmpty()) {
+        showStatus(*this, StacksFolder::unavailableText(localStacksProblem()));
         return;
     }
     QTreeWidgetItem *jobRow = joblistView->currentItem();
@@ -117,29 +152,68 @@ void VeloriaWin::handleStackDownload()
     // job name lands under one job item.
     const QString job
         = jobRow ? LocalJobsFile::storedJobName(jobRow->text(0).simplified()) : QString();
-    int count = 0;
-    for (int j = 0; j < serverstackBox->count(); ++j) {
-        const QListWidgetItem *row = serverstackBox->item(j);
+    // One listing for the whole press: the server's list may be long.
+    StackPresence presence(stacksDir, downloadQueue);
+    QStringList queued;
+    QStringList foundStored;
+    DownloadShortfall refused;
+    for (int j : selectedRows(serverstackBox)) {
+        const QString text = serverstackBox->item(j)->text();
         // Looked up as listed, so a line with extra spaces is queued again.
-        if (!row->isSelected() || existsLocally(row->text()))
+        if (presence.isQueued(text))
             continue;
-        const QString name = row->text().simplified();
-        if (!StackName::isValid(name)) {
-            warnRefused(name);
+        if (presence.isStored(text)) {
+            // Stored before (a run killed before it recorded the stack, say):
+            // recorded, not fetched again.
+            if (StackName::isValid(text))
+                foundStored.append(text);
             continue;
         }
-        // The front takes new stacks; the run works from the back.
-        downloadQueue.prepend(name);
-        downloadJobs.prepend(job);
-        ++count;
+        const QString name = text.simplified();
+        if (!StackName::isValid(name)) {
+            warnRefused(name);
+            refused.miss(name, StackDownload::refusedReason());
+            continue;
+        }
+        presence.addQueued(name);
+        queued.append(name);
     }
+    if (!queued.isEmpty() || !foundStored.isEmpty()) {
+        // Nothing is fetched that could not be recorded; this write tells.
+        jobsFileProblem
+            = LocalJobsStore::update(LocalJobsFile::filePath(), [&](const QList<LocalJob> &jobs) {
+                  return LocalJobsFile::withUnlistedAdded(jobs, job, foundStored);
+              });
+        if (!jobsFileProblem.isEmpty()) {
+            showStatus(*this, StacksFolder::unavailableText(jobsFileProblem));
+            return;
+        }
+        if (!foundStored.isEmpty())
+            refreshClientStackList();
+    }
+
+    // A press with nothing queued before starts a new run.
+    if (downloadQueue.isEmpty())
+        runShortfall = DownloadShortfall();
+    runShortfall.asked += int(queued.size()) + refused.missed;
+    runShortfall.miss(refused.firstName, refused.firstReason, refused.missed);
+    prependInTurn(downloadQueue, queued);
+    prependInTurn(downloadJobs, QStringList(queued.size(), job));
     updateDloadStatus(int(downloadQueue.size()));
     DownloadCounters counters = countersOf(*this);
     setTotalSteps(jobProgress, DownloadProgress::totalSteps(counters, int(downloadQueue.size())));
     keepCounters(*this, counters);
 
+    if (queued.isEmpty()) {
+        // No run takes the refused stacks: the user hears of them now.
+        if (downloadQueue.isEmpty() && runShortfall.missed > 0) {
+            showStatus(*this, runShortfall.endText());
+            runShortfall = DownloadShortfall();
+        }
+        return;
+    }
     // A run that is active (or halted) takes the new stacks after its own.
-    if (count == 0 || downloadQueue.size() != count)
+    if (downloadQueue.size() != queued.size())
         return;
     MyHTTP *channel = connections.at(nextAvailableCon());
     connect(channel, &MyHTTP::progress, this, &VeloriaWin::updateJobProgress);
@@ -170,6 +244,7 @@ void VeloriaWin::handleCancelButton()
     setTotalSteps(jobProgress, 0);
     setTotalSteps(stackProgress, 0);
     downloadQueue = QVector<QString>();
+    runShortfall = DownloadShortfall();
 
     // Deleting a channel abandons its transfer without a report; the pool
     // makes new channels when asked.
@@ -188,8 +263,9 @@ void VeloriaWin::handleCancelButton()
 
 void VeloriaWin::handleDloadAllButton()
 {
-    for (int j = 0; j < serverstackBox->count(); ++j)
-        serverstackBox->item(j)->setSelected(true);
+    // One range for all rows: selecting row by row merges the selection
+    // anew each time, which grows with the square of the rows.
+    serverstackBox->selectAll();
     handleStackDownload();
 }
 
@@ -216,12 +292,24 @@ void VeloriaWin::stackPathReply(int i)
 void VeloriaWin::endRun(const QString &status)
 {
     downloadQueue = QVector<QString>();
+    runShortfall = DownloadShortfall();
     showStatus(*this, status);
     setTotalSteps(jobProgress, 0);
     setTotalSteps(stackProgress, 0);
     lastDoneCount = 0;
     avgStackBytes = 0;
     doneCount = 0;
+}
+
+void VeloriaWin::endRunUnavailable(const QString &problem)
+{
+    runShortfall.miss(
+        downloadQueue.value(downloadQueue.size() - 1), problem, int(downloadQueue.size()));
+    QString status = StacksFolder::unavailableText(problem);
+    if (runShortfall.missed > 0)
+        status += QLatin1Char(' ') + runShortfall.countText();
+    updateDloadStatus(0);
+    endRun(status);
 }
 
 void VeloriaWin::downloadReply(int i)
@@ -232,29 +320,55 @@ void VeloriaWin::downloadReply(int i)
     if (!stacksFolderProblem.isEmpty()) {
         // Lost with the folder since the run began: no other folder takes the stacks.
         channel->releaseBuffer();
-        updateDloadStatus(0);
-        endRun(StacksFolder::unavailableText(stacksFolderProblem));
+        endRunUnavailable(stacksFolderProblem);
         return;
     }
     const QString name = downloadQueue.last();
+    const QString job = downloadJobs.value(downloadQueue.size() - 1);
+    const QString path = stacksDir.absolutePath() + QLatin1Char('/') + name;
+    const bool storedBefore = QFileInfo::exists(path);
+    QString reason;
     const StackDownload::StoreResult stored
-        = StackDownload::store(stacksDir, name, channel->data(), channel->length());
+        = StackDownload::store(stacksDir, name, channel->data(), channel->length(), &reason);
     channel->releaseBuffer();
-    if (stored == StackDownload::StoreResult::Refused)
-        warnRefused(name);
-    else
-        fileUnderJob(clientstackListView, downloadJobs.value(downloadQueue.size() - 1), name);
-    writeJobsFile();
+    QString recordProblem;
+    if (stored == StackDownload::StoreResult::Stored) {
+        recordProblem
+            = LocalJobsStore::update(LocalJobsFile::filePath(), [&](const QList<LocalJob> &jobs) {
+                  return LocalJobsFile::withStackFiled(jobs, job, name);
+              });
+        if (recordProblem.isEmpty()) {
+            fileUnderJob(clientstackListView, job, name);
+        } else {
+            jobsFileProblem = recordProblem;
+            // Not recorded, a new stack file would lie hidden: it is fetched
+            // again once the jobs file can be written.
+            if (!storedBefore)
+                QFile::remove(path);
+        }
+    } else {
+        if (stored == StackDownload::StoreResult::Refused)
+            warnRefused(name);
+        runShortfall.miss(name, reason);
+    }
     // The rebuild may ask for a folder, and the run may be cancelled meanwhile.
     refreshClientStackList();
     if (!channel || downloadQueue.isEmpty())
         return;
 
-    downloadQueue.removeLast();
+    // The stack not recorded stays queued, so it counts as not stored.
+    if (recordProblem.isEmpty())
+        downloadQueue.removeLast();
+    const QString problem = recordProblem.isEmpty() ? localStacksProblem() : recordProblem;
+    if (!problem.isEmpty()) {
+        // No later stack could be stored or recorded: none is asked for.
+        endRunUnavailable(problem);
+        return;
+    }
     ++doneCount;
     updateDloadStatus(int(downloadQueue.size()));
     if (downloadQueue.isEmpty()) {
-        endRun(tr("Job done."));
+        endRun(runShortfall.endText());
         return;
     }
     showStatus(*this, tr("Downloading Stack: ") + downloadQueue.last());

@@ -2,6 +2,7 @@
 
 #include "filedialog.h"
 #include "localjobsfile.h"
+#include "localjobsstore.h"
 #include "locallist.h"
 #include "plainlabel.h"
 #include "stacksfolder.h"
@@ -49,15 +50,20 @@ void VeloriaWin::refreshClientStackList()
         return;
 
     const QString jobsPath = LocalJobsFile::filePath();
-    if (!QFile::exists(jobsPath)) {
-        localListFromJobsFile = QFile(jobsPath).open(QIODevice::WriteOnly);
+    QList<LocalJob> jobs;
+    bool missing = false;
+    // Read without waiting: a FIFO under the name would hold the program.
+    jobsFileProblem = LocalJobsStore::read(jobsPath, &jobs, &missing);
+    if (missing) {
+        jobsFileProblem = LocalJobsStore::create(jobsPath);
+        localListFromJobsFile = jobsFileProblem.isEmpty();
+    }
+    if (!jobsFileProblem.isEmpty()) {
+        setPlainText(statusLabel, StacksFolder::unavailableText(jobsFileProblem));
         return;
     }
-    QFile jobsFile(jobsPath);
-    if (!jobsFile.open(QIODevice::ReadOnly))
+    if (missing)
         return;
-    const QList<LocalJob> jobs = LocalJobsFile::read(jobsFile);
-    jobsFile.close();
     // QDir keeps its last listing; the folder has changed since (downloads).
     stacksDir.refresh();
     LocalList::rebuild(clientstackListView, LocalJobsFile::keepListed(jobs, stacksDir.entryList()));
@@ -67,10 +73,24 @@ void VeloriaWin::refreshClientStackList()
 void VeloriaWin::writeJobsFile()
 {
     const QString jobsPath = LocalJobsFile::filePath();
-    // A list the file was never read into lacks the file's jobs.
-    if (!localListFromJobsFile || !QFile::exists(jobsPath))
+    // Only the refresh makes the file.
+    if (!QFile::exists(jobsPath))
         return;
-    LocalJobsFile::write(jobsPath, LocalList::jobs(clientstackListView));
+    // The file is read afresh and given only the stacks it lacks: the list
+    // may be older than what another copy of the program stored since.
+    const QList<LocalJob> listed = LocalList::jobs(clientstackListView);
+    jobsFileProblem = LocalJobsStore::update(jobsPath, [&listed](QList<LocalJob> jobs) {
+        for (const LocalJob &job : listed)
+            jobs = LocalJobsFile::withUnlistedAdded(jobs, job.name, job.stacks);
+        return jobs;
+    });
+    if (!jobsFileProblem.isEmpty())
+        setPlainText(statusLabel, StacksFolder::unavailableText(jobsFileProblem));
+}
+
+QString VeloriaWin::localStacksProblem() const
+{
+    return stacksFolderProblem.isEmpty() ? jobsFileProblem : stacksFolderProblem;
 }
 
 void VeloriaWin::handleFolderButton()

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     QString location;
-    check(JpgPrefs::readLocation(location), "a file that is not found");
+    check(JpgPrefs::readLocation(location) == JpgPrefs::Reading::Read, "a file that is not read");
     const qsizetype lineEnd = bytes.indexOf('\n');
     const QByteArray line = bytes.left(lineEnd < 0 ? bytes.size() : lineEnd + 1).left(999);
     check(location == QString::fromLatin1(line), "a location that is not the first line");
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString unbroken = location.section(QLatin1Char('\n'), 0, 0);
     check(JpgPrefs::writeLocation(unbroken), "a location not stored");
     QString back;
-    check(
-        JpgPrefs::readLocation(back) && back == unbroken, "a stored location read back otherwise");
+    check(JpgPrefs::readLocation(back) == JpgPrefs::Reading::Read && back == unbroken,
+        "a stored location read back otherwise");
     return 0;
 }

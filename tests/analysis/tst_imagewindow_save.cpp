@@ -2,10 +2,15 @@
 
 #include "hostilefiles.h"
 #include "jpgprefs.h"
+#include "nonregularfile.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QToolButton>
 
 // "Save Current Image" and "Save Entire Stack", with a home folder of the
@@ -15,10 +20,23 @@ class TestImageWindowSave : public QObject {
 
     StackFolder folder;
     QString stackPath;
+    QString startFolder;
     std::unique_ptr<QTemporaryDir> home;
+    // The working folder of each test, open to anyone: nothing is ever saved there.
+    std::unique_ptr<QTemporaryDir> work;
     WindowPtr window;
 
     QString homePath() const { return home->path(); }
+    QStringList homeEntries() const
+    {
+        return QDir(homePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // Lets the user "nobody" through the home folder to the files a test opens to it.
+    bool openHomeToOthers() const
+    {
+        return QFile::setPermissions(
+            homePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    }
     QString readPrefs() const
     {
         QFile file(homePath() + QStringLiteral("/.jpgprefs"));
@@ -36,6 +54,16 @@ class TestImageWindowSave : public QObject {
         QTest::mouseClick(window->saveStackButton, Qt::LeftButton);
         return dialogs.seen();
     }
+    // Presses "OK" in a message box and closes any other dialog, so that a
+    // dialog the test did not expect ends the save instead of holding it.
+    static ModalAnswerer::Action dismiss()
+    {
+        return [](QWidget *dialog) {
+            if (!ModalAnswerer::pressButton(dialog, QStringLiteral("OK")))
+                if (auto *other = qobject_cast<QDialog *>(dialog))
+                    other->reject();
+        };
+    }
     static QString savedMessage(const QString &folder)
     {
         return QStringLiteral("ALL JPEG files have been saved in the directory ") + folder
@@ -47,10 +75,17 @@ class TestImageWindowSave : public QObject {
     }
 
 private slots:
-    void initTestCase() { stackPath = folder.write(makeTestStack(40, false), "stack"); }
+    void initTestCase()
+    {
+        stackPath = folder.write(makeTestStack(40, false), "stack");
+        startFolder = QDir::currentPath();
+    }
 
     void init()
     {
+        work = std::make_unique<QTemporaryDir>();
+        QVERIFY(QFile::setPermissions(work->path(), QFile::Permissions(0x7777)));
+        QVERIFY(QDir::setCurrent(work->path()));
         home = std::make_unique<QTemporaryDir>();
         qputenv("HOME", home->path().toLocal8Bit());
         QCOMPARE(QDir::homePath(), home->path());
@@ -58,7 +93,14 @@ private slots:
         QVERIFY(loadStack(window.get()));
     }
 
-    void cleanup() { window.reset(); }
+    void cleanup()
+    {
+        window.reset();
+        QVERIFY(QDir::setCurrent(startFolder));
+        QCOMPARE(
+            QDir(work->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
 
     void entireStackGoesToItsOwnFolderOnce()
     {
@@ -258,6 +300,116 @@ private slots:
             QVERIFY(!files.contains(JpgPrefs::imageFileName(i)));
     }
 
+    void anUnreadablePrefsFileIsToldAndNothingSaved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo"
+                                << "it is not a regular file";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is not a regular file";
+        QTest::newRow("a link to a device") << "device"
+                                            << "it is not a regular file";
+        QTest::newRow("no right to read it") << "unreadable"
+                                             << "Permission denied";
+    }
+
+    // Without the remembered location there is no telling where the stack
+    // belongs: the user reads why, and nothing is asked for or written.
+    void anUnreadablePrefsFileIsToldAndNothingSaved()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString prefs = JpgPrefs::prefsPath();
+        std::unique_ptr<NonRegularFile> notAFile;
+        if (kind == QLatin1String("unreadable")) {
+            writePrefs(homePath());
+            QVERIFY(QFile::setPermissions(prefs, QFile::WriteOwner));
+            QVERIFY(openHomeToOthers());
+        } else {
+            notAFile = std::make_unique<NonRegularFile>(kind, prefs);
+            QVERIFY(notAFile->made());
+        }
+        const QStringList before = homeEntries();
+
+        QList<SeenDialog> seen;
+        {
+            // Root reads any file; the save runs with nobody's rights.
+            std::unique_ptr<FileAccessAsNobody> asNobody;
+            if (kind == QLatin1String("unreadable")) {
+                asNobody = std::make_unique<FileAccessAsNobody>();
+                QVERIFY(asNobody->active());
+            }
+            seen = saveStack({ dismiss(), dismiss(), dismiss() });
+        }
+        if (notAFile)
+            QVERIFY2(!notAFile->waitedOn(), "the save waited for a writer");
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.at(0).className, QStringLiteral("QMessageBox"));
+        QCOMPARE(seen.at(0).caption, QStringLiteral("Stack not saved"));
+        QCOMPARE(seen.at(0).text,
+            QStringLiteral("The file ") + prefs
+                + QStringLiteral(", which names the location of saved stacks, cannot be read (")
+                + reason + QStringLiteral("). No image has been saved."));
+        QCOMPARE(seen.at(0).buttons, QStringList({ "OK" }));
+        // The file stays as it was: no location of the program's choosing replaces it.
+        QCOMPARE(homeEntries(), before);
+        if (notAFile) {
+            QVERIFY(!QFileInfo(prefs).isFile());
+            return;
+        }
+        QVERIFY(QFile::setPermissions(prefs, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readPrefs(), homePath());
+    }
+
+    void aLocationThatHasGoneIsAskedForAgain_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("answered");
+        // {home} stands for the home folder.
+        QTest::newRow("its parent folders gone") << "{home}/unplugged/disk" << true;
+        QTest::newRow("its parent folders gone, the question declined")
+            << "{home}/unplugged/disk" << false;
+        QTest::newRow("a file in its place") << "{home}/plain" << true;
+        QTest::newRow("an empty location") << "" << true;
+        QTest::newRow("a relative location") << "relative" << true;
+        QTest::newRow("a relative location, the question declined") << "relative" << false;
+    }
+
+    // The stack goes where the user says now, or nowhere; the remembered
+    // location stays for when it is back.
+    void aLocationThatHasGoneIsAskedForAgain()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, answered);
+        stored.replace(QStringLiteral("{home}"), homePath());
+        writePrefs(stored);
+        QVERIFY(TestFiles::writeFile(homePath() + QStringLiteral("/plain"), "a file"));
+        const QString chosen = homePath() + QStringLiteral("/chosen");
+        QVERIFY(QDir().mkdir(chosen));
+        const QStringList before = homeEntries();
+
+        const QList<SeenDialog> seen = saveStack(
+            { DialogSequence::chooseFile(answered ? chosen : QString()), dismiss(), dismiss() });
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.at(0).objectName, QStringLiteral("file dialog"));
+        QCOMPARE(seen.at(0).caption,
+            QStringLiteral("Select a location for the directory of the stack you will save:"));
+        QCOMPARE(TestFiles::readFile(JpgPrefs::prefsPath()), stored.toLatin1());
+        QCOMPARE(homeEntries(), before);
+        QCOMPARE(QFileInfo(homePath() + QStringLiteral("/plain")).isFile(), true);
+        const QString saved = chosen + QStringLiteral("/jpgs/R1234 100 200");
+        if (!answered) {
+            QCOMPARE(seen.size(), 1);
+            QVERIFY(!QFileInfo::exists(chosen + QStringLiteral("/jpgs")));
+            return;
+        }
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(1).caption, QStringLiteral("Stack saved"));
+        QCOMPARE(seen.at(1).text, savedMessage(saved));
+        QCOMPARE(QDir(saved).entryList(QDir::Files).size(), 40);
+    }
+
     void aLineEndInThePrefsFileIsPartOfTheLocation()
     {
         writePrefs(homePath() + QStringLiteral("/loc\n"));
@@ -276,6 +428,94 @@ private slots:
         QCOMPARE(QImageReader(path).format(), QByteArray("jpeg"));
         const QImage written(path);
         QCOMPARE(written.size(), window->veloriaStack->images.at(7).size());
+    }
+
+    void currentImageReplacesAnExistingFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("a symbolic link") << "link" << false;
+        QTest::newRow("a symbolic link, the disk full") << "link" << true;
+        QTest::newRow("a folder that takes no new file") << "locked folder" << false;
+        QTest::newRow("a folder that takes no new file, the disk full") << "locked folder" << true;
+    }
+
+    // The user picks a file that is there and confirms replacing it. Through
+    // a link the image goes where the link points and the link stays; in a
+    // folder the user may not add to, the file is written in place. A write
+    // that fails says so; through the link it also leaves the old file whole.
+    void currentImageReplacesAnExistingFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, diskFull);
+        const bool link = kind == QLatin1String("link");
+        const QByteArray old("the old image");
+        const QString chosenFolder = homePath() + QStringLiteral("/chosen");
+        const QString chosen = chosenFolder + QStringLiteral("/one.jpg");
+        const QString targetFolder = link ? homePath() + QStringLiteral("/images") : chosenFolder;
+        const QString target = link ? targetFolder + QStringLiteral("/target.jpg") : chosen;
+        QVERIFY(QDir().mkpath(chosenFolder));
+        QVERIFY(QDir().mkpath(targetFolder));
+        QVERIFY(TestFiles::writeFile(target, old));
+        const QFile::Permissions folderPermissions = QFileInfo(chosenFolder).permissions();
+        const auto unlock
+            = qScopeGuard([&] { QFile::setPermissions(chosenFolder, folderPermissions); });
+        if (link) {
+            QVERIFY(QFile::link(target, chosen));
+        } else {
+            // Anyone may write the file; no one may add a file beside it.
+            QVERIFY(QFile::setPermissions(target, QFile::Permissions(0x6666)));
+            QVERIFY(QFile::setPermissions(chosenFolder, QFile::Permissions(0x5555)));
+            QVERIFY(openHomeToOthers());
+        }
+        window->stackSlider->setValue(7);
+
+        bool written = false;
+        std::unique_ptr<ModalAnswerer> confirmation;
+        {
+            // Root may add files anywhere; the save runs with nobody's rights.
+            std::unique_ptr<FileAccessAsNobody> asNobody;
+            if (!link) {
+                asNobody = std::make_unique<FileAccessAsNobody>();
+                QVERIFY(asNobody->active());
+            }
+            std::unique_ptr<FileSizeLimit> full;
+            if (diskFull)
+                full = std::make_unique<FileSizeLimit>(4);
+            // The save dialog asks about replacing from inside its accept.
+            DialogSequence dialogs({ [&](QWidget *dialog) {
+                confirmation = std::make_unique<ModalAnswerer>([](QWidget *box) {
+                    if (auto *messageBox = qobject_cast<QMessageBox *>(box))
+                        messageBox->button(QMessageBox::Yes)->click();
+                });
+                DialogSequence::chooseFile(chosen)(dialog);
+            } });
+            written = window->veloriaStack->saveImage();
+            QCOMPARE(dialogs.seen().size(), 1);
+        }
+        QVERIFY(confirmation && confirmation->answered());
+        QCOMPARE(confirmation->seen().className, QStringLiteral("QMessageBox"));
+        QVERIFY2(confirmation->seen().text.startsWith(QStringLiteral("one.jpg already exists.")),
+            qPrintable(confirmation->seen().text));
+
+        QCOMPARE(written, !diskFull);
+        QCOMPARE(
+            QDir(chosenFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "one.jpg" });
+        QCOMPARE(
+            QDir(targetFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QFileInfo(target).fileName() });
+        if (link) {
+            QVERIFY(QFileInfo(chosen).isSymLink());
+            QCOMPARE(QFileInfo(chosen).symLinkTarget(), target);
+        }
+        if (diskFull) {
+            if (link)
+                QCOMPARE(TestFiles::readFile(target), old);
+            return;
+        }
+        QCOMPARE(QImageReader(target).format(), QByteArray("jpeg"));
+        QCOMPARE(QImage(target).size(), window->veloriaStack->images.at(7).size());
     }
 
     void currentImageIsAskedForInASaveDialog()

@@ -3,6 +3,7 @@
 // in the stacks folder, the local list and the local jobs file, both progress
 // bars, cancelling and failed requests.
 
+#include "fullfilesystem.h"
 #include "hostilefiles.h"
 #include "imagewindow.h"
 #include "mainwindowtest.h"
@@ -10,6 +11,7 @@
 #include "privatemariadb.h"
 #include "progresssteps.h"
 #include "stackfilewriter.h"
+#include "stacklistreply.h"
 #include "standinservice.h"
 #include "testfiles.h"
 #include "testhome.h"
@@ -28,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -36,6 +39,9 @@ namespace {
 
 const QStringList serverRows
     = { "R7 1000 2000", "R7 1000 2500", "R7 1500 2000", "R7 1500 2500", "R7 2000 2000" };
+
+// What earlier runs left in the local jobs file, each stack's file in place.
+const QByteArray earlyJobs("*EARLY1\nE1 1 1\nE1 2 2\n*EARLY2\nE2 1 1\n;");
 
 // Every file under root, hidden ones included, relative to root.
 QStringList filesUnder(const QString &root)
@@ -66,6 +72,32 @@ QString fileRequest(const QString &line)
     return QStringLiteral("GET /stacks/")
         + QString(line).replace(QLatin1Char(' '), QStringLiteral("%20"))
         + QStringLiteral(" HTTP/1.1");
+}
+
+// The stored stacks that the local list or the local jobs file lacks or lists
+// more than once, each named with where; empty when each is there once.
+QStringList unlistedStacks(
+    const QString &stacksFolder, const QString &jobsPath, const VeloriaWin &win)
+{
+    QStringList faults;
+    const QStringList shown = MainWindowTest::localListLines(win);
+    const QList<QByteArray> lines = TestFiles::readFile(jobsPath).split('\n');
+    for (const QString &stack : QDir(stacksFolder).entryList(QDir::Files | QDir::Hidden)) {
+        if (shown.count(QStringLiteral("  ") + stack) != 1)
+            faults << QStringLiteral("local list: ") + stack;
+        if (lines.count(stack.toLatin1()) != 1)
+            faults << QStringLiteral("local jobs file: ") + stack;
+    }
+    return faults;
+}
+
+// The end of a run in which one stack of total was refused for its name.
+QString refusedText(const QString &name, int total)
+{
+    return QStringLiteral("Job incomplete: 1 of %1 %2 not stored. ")
+               .arg(total)
+               .arg(total == 1 ? QStringLiteral("stack") : QStringLiteral("stacks"))
+        + name + QStringLiteral(" was not stored: its name is no file name in the stacks folder.");
 }
 
 // Answers every request with one body, as a server whose stack path reply
@@ -118,9 +150,13 @@ public:
     QList<Bars> bars;
     QStringList remaining;
 
+    // Runs before each reply is handled, with the task it answers.
+    std::function<void(const QString &task)> beforeReply;
     void dataReady(int i) override
     {
         const QString task = connections.value(i) ? connections.value(i)->task : QString();
+        if (beforeReply)
+            beforeReply(task);
         VeloriaWin::dataReady(i);
         steps.append({ i, task, statusLabel->text(), downloadStatus->text(),
             TestFiles::readFile(QDir::home().filePath(QStringLiteral(".localjobs"))) });
@@ -194,6 +230,14 @@ private slots:
     void unusableStacksFolderLosesNoJob_data();
     void unusableStacksFolderLosesNoJob();
     void stacksFolderLostDuringARunEndsIt();
+    void unusableJobsFileStoresNoStack_data();
+    void unusableJobsFileStoresNoStack();
+    void storedStackIsListedOnce_data();
+    void storedStackIsListedOnce();
+    void twoWindowsOnOneHomeDownloadInTurn();
+    void runThatStoredLessSaysSo_data();
+    void runThatStoredLessSaysSo();
+    void downloadAllQueuesALongListInOrder();
 
 private:
     QString stacksFolder() const { return m_home.filePath(QStringLiteral("location/stacks")); }
@@ -207,9 +251,23 @@ private:
     bool start(const QByteArray &localJobs = QByteArray(), const QStringList &stackFiles = {});
     // The window on the files as they are, once its start-up requests are over.
     bool startWindow();
+    // A window once its start-up requests are over: the server field, the
+    // server's stacks and the job list filled, job " J1  case " current.
+    bool setUp(DownloadWin &win);
     // Picks job in the job list and waits for its stackCount stacks from the server.
-    void pickServerJob(const QString &job, int stackCount);
+    bool pickServerJob(const QString &job, int stackCount);
+    bool pickServerJobListing(const QString &job, const QStringList &lines);
     void select(const QList<int> &rows);
+    // With the job "JH" on the server (stacks 0 and 1) and a working folder
+    // anyone may write into (work, made the current folder), the thread goes
+    // on as nobody (asNobody), whom permission bits stop even under root,
+    // and makes a home of nobody's whose stacks location is home/location,
+    // holding the early jobs and their stacks. The home files go into
+    // homeFolder under it (the home itself when empty), on a file system of
+    // its own (full) when asked for.
+    bool makeEarlyHome(QTemporaryDir &work, std::optional<FileAccessAsNobody> &asNobody,
+        std::unique_ptr<QTemporaryDir> &home, const QString &homeFolder = QString(),
+        std::unique_ptr<FullFileSystem> *full = nullptr);
 
     QTemporaryDir m_home;
     QString m_startFolder = QDir::currentPath();
@@ -260,34 +318,65 @@ bool TestDownloads::start(const QByteArray &localJobs, const QStringList &stackF
 bool TestDownloads::startWindow()
 {
     m_win = std::make_unique<DownloadWin>();
+    return setUp(*m_win);
+}
+
+bool TestDownloads::setUp(DownloadWin &win)
+{
     // The version request of the start-up has succeeded, so counts are shown.
-    if (!QTest::qWaitFor(
-            [this] { return MainWindowTest::poolIsIdle(*m_win) && m_win->connected == 1; }))
+    if (!QTest::qWaitFor([&win] { return MainWindowTest::poolIsIdle(win) && win.connected == 1; }))
         return false;
-    m_win->steps.clear();
-    m_win->bars.clear();
-    m_win->remaining.clear();
+    win.steps.clear();
+    win.bars.clear();
+    win.remaining.clear();
     m_service.clearLog();
-    m_win->serverEdit->setText(m_service.host());
-    m_win->listMode = QStringLiteral("1");
-    m_win->serverstackBox->addItems(serverRows);
-    new QTreeWidgetItem(m_win->joblistView, { QStringLiteral("J2") });
-    auto *job = new QTreeWidgetItem(m_win->joblistView, { QStringLiteral(" J1  case ") });
-    m_win->joblistView->setCurrentItem(job);
+    win.serverEdit->setText(m_service.host());
+    win.listMode = QStringLiteral("1");
+    win.serverstackBox->addItems(serverRows);
+    new QTreeWidgetItem(win.joblistView, { QStringLiteral("J2") });
+    auto *job = new QTreeWidgetItem(win.joblistView, { QStringLiteral(" J1  case ") });
+    win.joblistView->setCurrentItem(job);
     return true;
 }
 
-void TestDownloads::pickServerJob(const QString &job, int stackCount)
+bool TestDownloads::pickServerJob(const QString &job, int stackCount)
 {
     // The user picks the job; the server lists the stacks.
     m_win->serverstackBox->clear();
     auto *item = new QTreeWidgetItem(m_win->joblistView, { job });
     QTest::mouseClick(m_win->joblistView->viewport(), Qt::LeftButton, {},
         MainWindowTest::centreOf(m_win->joblistView, m_win->joblistView->indexFromItem(item)));
-    QTRY_COMPARE(m_win->serverstackBox->count(), stackCount);
-    QTRY_VERIFY(MainWindowTest::poolIsIdle(*m_win));
+    if (!QTest::qWaitFor([&] {
+            return m_win->serverstackBox->count() == stackCount
+                && MainWindowTest::poolIsIdle(*m_win);
+        }))
+        return false;
     m_service.clearLog();
     m_win->remaining.clear();
+    return true;
+}
+
+// As pickServerJob(), for a job whose stack list holds lines; one longer than
+// any stack name never reaches the list (the reply refuses it with a
+// warning), so it is put back at its row by hand, and the download's own
+// check of the name is what meets it.
+bool TestDownloads::pickServerJobListing(const QString &job, const QStringList &lines)
+{
+    QList<int> longRows;
+    for (int row = 0; row < lines.size(); ++row) {
+        if (lines.at(row).size() > StackListReply::longestLine)
+            longRows << row;
+    }
+    if (!longRows.isEmpty()) {
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(QStringLiteral("Stack lines refused, longer than any stack name: %1")
+                           .arg(longRows.size())));
+    }
+    if (!pickServerJob(job, int(lines.size() - longRows.size())))
+        return false;
+    for (int row : longRows)
+        m_win->serverstackBox->insertItem(row, lines.at(row));
+    return true;
 }
 
 void TestDownloads::select(const QList<int> &rows)
@@ -295,6 +384,42 @@ void TestDownloads::select(const QList<int> &rows)
     m_win->serverstackBox->clearSelection();
     for (int row : rows)
         m_win->serverstackBox->item(row)->setSelected(true);
+}
+
+bool TestDownloads::makeEarlyHome(QTemporaryDir &work, std::optional<FileAccessAsNobody> &asNobody,
+    std::unique_ptr<QTemporaryDir> &home, const QString &homeFolder,
+    std::unique_ptr<FullFileSystem> *full)
+{
+    const QByteArray jobStacks = (serverRows.at(0) + "\n" + serverRows.at(1) + "\n").toLatin1();
+    if (!m_service.put(QStringLiteral("jobs/JH/stacks.txt"), jobStacks)
+        || !m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"))
+        return false;
+    // The settings of the run stay under the test's home: nobody reads them too.
+    if (!QFile::setPermissions(m_home.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                | QFile::ExeOther)
+        || !QFile::setPermissions(work.path(), QFile::Permissions(0x7777))
+        || !QDir::setCurrent(work.path()))
+        return false;
+    asNobody.emplace();
+    if (!asNobody->active())
+        return false;
+    home = std::make_unique<QTemporaryDir>();
+    if (!home->isValid())
+        return false;
+    const QString h = home->path();
+    const QString files = homeFolder.isEmpty() ? h : h + QLatin1Char('/') + homeFolder;
+    if (!QDir().mkpath(files))
+        return false;
+    if (full)
+        *full = std::make_unique<FullFileSystem>(files);
+    bool ok = TestHome::storeLocation(files, h + QStringLiteral("/location"))
+        && QDir(h).mkpath(QStringLiteral("location/stacks"))
+        && TestFiles::writeFile(files + QStringLiteral("/.localjobs"), earlyJobs);
+    for (const char *stack : { "E1 1 1", "E1 2 2", "E2 1 1" })
+        ok = ok && TestFiles::writeFile(h + QStringLiteral("/location/stacks/") + stack, "early");
+    TestHome::useHome(files);
+    return ok;
 }
 
 void TestDownloads::downloadSelectedTakesStacksInListOrder_data()
@@ -391,6 +516,11 @@ void TestDownloads::downloadAllSkipsStacksAlreadyHere()
     QVERIFY(start(QByteArray("*J1 case\nR7 1500 2000\n;"), { serverRows.at(2) }));
     m_win->dloadallButton->click();
     QCOMPARE(m_win->serverstackBox->selectedItems().size(), serverRows.size());
+    // Each new stack went in front in list order; the run works from the back.
+    QCOMPARE(m_win->downloadQueue,
+        QVector<QString>(
+            { serverRows.at(4), serverRows.at(3), serverRows.at(1), serverRows.at(0) }));
+    QCOMPARE(m_win->downloadJobs, QVector<QString>(4, QStringLiteral("J1 case")));
     WAIT_FOR_RUN_END();
 
     QCOMPARE(m_service.requestLines(),
@@ -680,14 +810,14 @@ void TestDownloads::stackLineOutsideTheFolderIsRefused()
     select({ 0, 1 });
     m_win->dloadselectedButton->click();
     QCOMPARE(m_win->remaining.first(), QStringLiteral("1 stack remaining..."));
-    WAIT_FOR_RUN_END();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), refusedText(line, 2), 30000);
 
     // Only the sound stack is asked for and stored; nothing lands elsewhere.
     QCOMPARE(m_service.requestLines(),
         QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)) }));
     QCOMPARE(filesUnder(m_home.path()),
-        QStringList({ ".config/Zelva/Zelva 3-D.ini", ".localjobs", ".veloriaprefs",
-            "location/stacks/R7 1000 2000" }));
+        QStringList({ ".config/Zelva/Zelva 3-D.ini", ".localjobs", ".localjobs.lock",
+            ".veloriaprefs", "location/stacks/R7 1000 2000" }));
     QCOMPARE(MainWindowTest::localListLines(*m_win), QStringList({ "J1 case", "  R7 1000 2000" }));
 }
 
@@ -712,7 +842,7 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
         QStringLiteral("jobs/JH/stacks.txt"), (line + "\n" + serverRows.at(0) + "\n").toLatin1()));
     QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
     QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
-    pickServerJob(QStringLiteral("JH"), 2);
+    QVERIFY(pickServerJobListing(QStringLiteral("JH"), { line, serverRows.at(0) }));
     QCOMPARE(m_win->serverstackBox->item(0)->text(), line);
     select({ 0, 1 });
     QTest::ignoreMessage(QtWarningMsg,
@@ -721,7 +851,7 @@ void TestDownloads::stackLineTheLocalJobsFileCannotHoldIsRefused()
             + line + QStringLiteral("\"")));
     m_win->dloadselectedButton->click();
     QCOMPARE(m_win->remaining.first(), QStringLiteral("1 stack remaining..."));
-    WAIT_FOR_RUN_END();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), refusedText(line, 2), 30000);
 
     QCOMPARE(MainWindowTest::scriptTargets(m_service),
         QStringList({ pathRequest(serverRows.at(0)).mid(4).chopped(9) }));
@@ -814,7 +944,7 @@ void TestDownloads::namesAtTheLineLimitReadBack()
     QVERIFY(
         m_service.put(QStringLiteral("jobs/") + job + QStringLiteral("/scope.txt"), "olympus\n"));
     QVERIFY(start("*K later\nR1 1 1\n;", { "R1 1 1" }));
-    pickServerJob(job, 2);
+    QVERIFY(pickServerJobListing(job, { serverRows.at(0), stack }));
     select({ 0, 1 });
     if (!stored) {
         QTest::ignoreMessage(QtWarningMsg,
@@ -823,7 +953,8 @@ void TestDownloads::namesAtTheLineLimitReadBack()
                 + stack + QStringLiteral("\"")));
     }
     m_win->dloadselectedButton->click();
-    WAIT_FOR_RUN_END();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(),
+        stored ? QStringLiteral("Job done.") : refusedText(stack, 2), 30000);
 
     const QString jobKept = job.left(98);
     QStringList shown { jobKept, QStringLiteral("  ") + serverRows.at(0) };
@@ -854,8 +985,6 @@ void TestDownloads::namesAtTheLineLimitReadBack()
 }
 
 namespace {
-
-const QByteArray earlyJobs("*EARLY1\nE1 1 1\nE1 2 2\n*EARLY2\nE2 1 1\n;");
 
 // Every entry under root, folders and hidden ones included.
 QStringList entriesUnder(const QString &root)
@@ -944,33 +1073,13 @@ void TestDownloads::unusableStacksFolderLosesNoJob()
     QFETCH(QString, fault);
     QFETCH(QString, problem);
 
-    QVERIFY(m_service.put(QStringLiteral("jobs/JH/stacks.txt"),
-        (serverRows.at(0) + "\n" + serverRows.at(1) + "\n").toLatin1()));
-    QVERIFY(m_service.put(QStringLiteral("jobs/JH/scope.txt"), "olympus\n"));
     const QByteArray firstServed = served(serverRows.at(0));
-    // The settings of the run stay under the test's home: nobody reads them too.
-    QVERIFY(QFile::setPermissions(m_home.path(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-            | QFile::ExeOther));
-    // A working folder anyone could write into, which must stay empty.
     QTemporaryDir work;
-    QVERIFY(QFile::setPermissions(work.path(), QFile::Permissions(0x7777)));
-    QVERIFY(QDir::setCurrent(work.path()));
-
     std::unique_ptr<QTemporaryDir> home;
-    // Root would pass every permission bit; the program's thread works as nobody.
-    FileAccessAsNobody asNobody;
-    QVERIFY(asNobody.active());
-    home = std::make_unique<QTemporaryDir>();
-    QVERIFY(home->isValid());
+    std::optional<FileAccessAsNobody> asNobody;
+    QVERIFY(makeEarlyHome(work, asNobody, home));
     const QString h = home->path();
     problem.replace(QStringLiteral("{home}"), h);
-    QVERIFY(TestHome::storeLocation(h, h + QStringLiteral("/location")));
-    QVERIFY(QDir(h).mkpath(QStringLiteral("location/stacks")));
-    for (const char *stack : { "E1 1 1", "E1 2 2", "E2 1 1" })
-        QVERIFY(TestFiles::writeFile(h + QStringLiteral("/location/stacks/") + stack, "early"));
-    QVERIFY(TestFiles::writeFile(h + QStringLiteral("/.localjobs"), earlyJobs));
-    TestHome::useHome(h);
     QVERIFY(setFault(h, fault, false));
     const QStringList before = entriesUnder(h);
 
@@ -979,7 +1088,7 @@ void TestDownloads::unusableStacksFolderLosesNoJob()
     QVERIFY(startWindow());
     QCOMPARE(m_win->statusLabel->text(), unavailable);
     QVERIFY(m_win->clientstackListView->topLevelItemCount() == 0);
-    pickServerJob(QStringLiteral("JH"), 2);
+    QVERIFY(pickServerJob(QStringLiteral("JH"), 2));
     m_win->dloadallButton->click();
 
     QCOMPARE(m_win->statusLabel->text(), unavailable);
@@ -1021,14 +1130,17 @@ void TestDownloads::stacksFolderLostDuringARunEndsIt()
     const QString unavailable = QStringLiteral("Local stacks unavailable: the stacks folder ")
         + stacksFolder()
         + QStringLiteral(" cannot be entered (Not a directory). No stack is stored until it can "
-                         "be used.");
+                         "be used. 1 of 2 stacks not stored.");
     QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), unavailable, 30000);
     QVERIFY(m_win->downloadQueue.isEmpty());
     QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
     QCOMPARE(m_win->doneCount, 0);
     QVERIFY(idle(m_win->jobProgress));
-    QVERIFY(m_service.requestLines().contains(fileRequest(serverRows.at(1))));
     QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    // The run ends at the rebuild that found the folder gone: the next stack
+    // is neither asked for nor fetched.
+    QCOMPARE(m_service.requestLines(),
+        QStringList({ pathRequest(serverRows.at(0)), fileRequest(serverRows.at(0)) }));
     QCOMPARE(filesUnder(away), QStringList({ "R1 1 1", serverRows.at(0) }));
     QCOMPARE(filesUnder(m_home.path()).filter(serverRows.at(1)), QStringList());
     QCOMPARE(
@@ -1036,6 +1148,323 @@ void TestDownloads::stacksFolderLostDuringARunEndsIt()
 
     QVERIFY(QFile::remove(stacksFolder()));
     QVERIFY(QDir().rename(away, stacksFolder()));
+}
+
+void TestDownloads::unusableJobsFileStoresNoStack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("problem"); // {home}: the folder of the home files
+    QTest::addColumn<QString>("found"); // "start", "press" or "run": when the program finds it
+
+    QTest::newRow("jobs file unreadable (mode 000), then mended")
+        << "jobs 000"
+        << "the local jobs file {home}/.localjobs cannot be read (Permission denied)"
+        << "start";
+    QTest::newRow("home full, then space freed")
+        << "home full"
+        << "the local jobs file {home}/.localjobs cannot be written (No space left on device)"
+        << "press";
+    QTest::newRow("home full during the run, then space freed")
+        << "home full"
+        << "the local jobs file {home}/.localjobs cannot be written (No space left on device)"
+        << "run";
+}
+
+// The user presses "Download All" while the local jobs file cannot be read or
+// written: the user reads which file and why, and no stack is stored that the
+// file does not record (one that arrived as the file failed is taken back).
+// Once the file is mended, the next press stores and records every stack,
+// and the earlier jobs stay.
+void TestDownloads::unusableJobsFileStoresNoStack()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, problem);
+    QFETCH(QString, found);
+
+    const QByteArray firstServed = served(serverRows.at(0));
+    const bool homeFull = fault == QLatin1String("home full");
+    QTemporaryDir work;
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<FullFileSystem> full;
+    std::optional<FileAccessAsNobody> asNobody;
+    QVERIFY(makeEarlyHome(work, asNobody, home, homeFull ? QStringLiteral("home") : QString(),
+        homeFull ? &full : nullptr));
+    if (full && !full->mounted())
+        QSKIP(qPrintable(full->whyNot()));
+    const QString h = home->path();
+    const QString files = homeFull ? h + QStringLiteral("/home") : h;
+    const QString jobsPath = files + QStringLiteral("/.localjobs");
+    problem.replace(QStringLiteral("{home}"), files);
+    const auto setJobsFault = [&](bool mend) {
+        if (homeFull)
+            return mend ? full->mend() : full->fill();
+        return mend
+            ? QFile::setPermissions(jobsPath, QFile::ReadOwner | QFile::WriteOwner)
+            : QFile::setPermissions(jobsPath, {}) && !QFile(jobsPath).open(QIODevice::ReadOnly);
+    };
+    // Besides the filler and the lock file, nothing may come or go.
+    const auto entries = [&] {
+        QStringList all = entriesUnder(h);
+        all.removeAll(QStringLiteral("home/filler"));
+        all.removeAll(QDir(h).relativeFilePath(jobsPath + QStringLiteral(".lock")));
+        return all;
+    };
+    const QStringList before = entries();
+    if (found != QLatin1String("run"))
+        QVERIFY(setJobsFault(false));
+
+    const QString unavailable = QStringLiteral("Local stacks unavailable: ") + problem
+        + QStringLiteral(". No stack is stored until it can be used.");
+    const QStringList earlyShown { "EARLY1", "  E1 1 1", "  E1 2 2", "EARLY2", "  E2 1 1" };
+    QVERIFY(startWindow());
+    if (found == QLatin1String("start")) {
+        QCOMPARE(m_win->statusLabel->text(), unavailable);
+        QCOMPARE(m_win->clientstackListView->topLevelItemCount(), 0);
+    } else {
+        QCOMPARE(MainWindowTest::localListLines(*m_win), earlyShown);
+    }
+    QVERIFY(pickServerJob(QStringLiteral("JH"), 2));
+    bool broken = false;
+    if (found == QLatin1String("run")) {
+        m_win->beforeReply = [&](const QString &task) {
+            if (task == QLatin1String("download") && !std::exchange(broken, true))
+                QVERIFY(setJobsFault(false));
+        };
+    }
+    m_win->dloadallButton->click();
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(),
+        found == QLatin1String("run") ? unavailable + QStringLiteral(" 2 of 2 stacks not stored.")
+                                      : unavailable,
+        30000);
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    // Only the stack that arrived as the file failed was fetched, and no later one.
+    QCOMPARE(
+        MainWindowTest::scriptTargets(m_service).size(), found == QLatin1String("run") ? 1 : 0);
+    QCOMPARE(entries(), before);
+    QCOMPARE(entriesUnder(work.path()), QStringList());
+
+    m_win->beforeReply = nullptr;
+    QVERIFY(setJobsFault(true));
+    QCOMPARE(TestFiles::readFile(jobsPath), earlyJobs);
+    m_win->dloadallButton->click();
+    WAIT_FOR_RUN_END();
+    QCOMPARE(TestFiles::readFile(jobsPath),
+        earlyJobs.chopped(1) + "*JH\n" + serverRows.at(0).toLatin1() + "\n"
+            + serverRows.at(1).toLatin1() + "\n;");
+    QCOMPARE(TestFiles::readFile(h + QStringLiteral("/location/stacks/") + serverRows.at(0)),
+        firstServed);
+    QCOMPARE(MainWindowTest::localListLines(*m_win),
+        earlyShown + QStringList({ "JH", "  " + serverRows.at(0), "  " + serverRows.at(1) }));
+    QCOMPARE(
+        unlistedStacks(h + QStringLiteral("/location/stacks"), jobsPath, *m_win), QStringList());
+    m_win.reset();
+}
+
+void TestDownloads::storedStackIsListedOnce_data()
+{
+    QTest::addColumn<QByteArray>("localJobs");
+    QTest::addColumn<QStringList>("stackFiles"); // in the stacks folder at the start
+    QTest::addColumn<QStringList>("deleted"); // stack files deleted once the window is up
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("fetched");
+    QTest::addColumn<QByteArray>("jobsAfter");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString s0 = serverRows.at(0);
+    const QString s1 = serverRows.at(1);
+    QTest::newRow("stored, but left out by a run killed before it wrote the jobs file")
+        << QByteArray("*J0\nR1 1 1\n;") << QStringList { "R1 1 1", s0 } << QStringList()
+        << QList<int> { 0, 1 } << QStringList { s1 }
+        << QByteArray("*J0\nR1 1 1\n*J1 case\n" + s0.toLatin1() + "\n" + s1.toLatin1() + "\n;")
+        << QStringList { "J0", "  R1 1 1", "J1 case", "  " + s0, "  " + s1 };
+    QTest::newRow("stored and listed under another job: it stays there")
+        << QByteArray("*J0\n" + s0.toLatin1() + "\n;") << QStringList { s0 } << QStringList()
+        << QList<int> { 0, 1 } << QStringList { s1 }
+        << QByteArray("*J0\n" + s0.toLatin1() + "\n*J1 case\n" + s1.toLatin1() + "\n;")
+        << QStringList { "J0", "  " + s0, "J1 case", "  " + s1 };
+    QTest::newRow("deleted, then downloaded again for its job")
+        << QByteArray("*J1 case\n" + s0.toLatin1() + "\n;") << QStringList { s0 }
+        << QStringList { s0 } << QList<int> { 0 } << QStringList { s0 }
+        << QByteArray("*J1 case\n" + s0.toLatin1() + "\n;") << QStringList { "J1 case", "  " + s0 };
+    QTest::newRow("deleted, then downloaded again for another job")
+        << QByteArray("*J0\n" + s0.toLatin1() + "\n*J2\nR1 1 1\n;") << QStringList { s0, "R1 1 1" }
+        << QStringList { s0 } << QList<int> { 0 } << QStringList { s0 }
+        << QByteArray("*J1 case\n" + s0.toLatin1() + "\n*J2\nR1 1 1\n;")
+        << QStringList { "J1 case", "  " + s0, "J2", "  R1 1 1" };
+}
+
+// A stack whose file is in the stacks folder shows once, under one job, in the
+// list and in the local jobs file, and a later start shows it too. A stack
+// found stored is recorded, not fetched again; the temporary file of a write
+// that was killed is no jobs file.
+void TestDownloads::storedStackIsListedOnce()
+{
+    QFETCH(QByteArray, localJobs);
+    QFETCH(QStringList, stackFiles);
+    QFETCH(QStringList, deleted);
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, fetched);
+    QFETCH(QByteArray, jobsAfter);
+    QFETCH(QStringList, shown);
+
+    QVERIFY(start(localJobs, stackFiles));
+    const QString leftOver = localJobsPath() + QStringLiteral(".Xk3b9Q");
+    const QByteArray killedWrite("*LEFT\nR9 9 9\n;");
+    QVERIFY(TestFiles::writeFile(leftOver, killedWrite));
+    for (const QString &stack : deleted)
+        QVERIFY(QFile::remove(stacksFolder() + QLatin1Char('/') + stack));
+    select(rows);
+    m_win->dloadselectedButton->click();
+    WAIT_FOR_RUN_END();
+
+    QStringList requests;
+    for (const QString &stack : fetched)
+        requests << pathRequest(stack) << fileRequest(stack);
+    QCOMPARE(m_service.requestLines(), requests);
+    QCOMPARE(TestFiles::readFile(localJobsPath()), jobsAfter);
+    QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
+    for (const QString &stack : stackFiles) {
+        if (!deleted.contains(stack))
+            QCOMPARE(TestFiles::readFile(stacksFolder() + QLatin1Char('/') + stack),
+                QByteArray("here before"));
+    }
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), *m_win), QStringList());
+    m_win.reset();
+    DownloadWin again;
+    QCOMPARE(MainWindowTest::localListLines(again), shown);
+    QCOMPARE(TestFiles::readFile(leftOver), killedWrite);
+    QVERIFY(QFile::remove(leftOver));
+}
+
+// Window B starts before window A downloads, on the same home; B's list is
+// outdated when it downloads in turn. Neither loses what the other stored.
+void TestDownloads::twoWindowsOnOneHomeDownloadInTurn()
+{
+    QVERIFY(start("*J0\nR1 1 1\n;", { "R1 1 1" }));
+    DownloadWin b;
+    QVERIFY(setUp(b));
+    b.joblistView->setCurrentItem(
+        b.joblistView->findItems(QStringLiteral("J2"), Qt::MatchExactly).value(0));
+
+    select({ 0 });
+    m_win->dloadselectedButton->click();
+    WAIT_FOR_RUN_END();
+    b.serverstackBox->item(1)->setSelected(true);
+    b.dloadselectedButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(b.statusLabel->text(), QStringLiteral("Job done."), 30000);
+
+    const QByteArray s0 = serverRows.at(0).toLatin1();
+    const QByteArray s1 = serverRows.at(1).toLatin1();
+    QCOMPARE(TestFiles::readFile(localJobsPath()),
+        "*J0\nR1 1 1\n*J1 case\n" + s0 + "\n*J2\n" + s1 + "\n;");
+    QCOMPARE(MainWindowTest::localListLines(b),
+        QStringList({ "J0", "  R1 1 1", "J1 case", "  " + s0, "J2", "  " + s1 }));
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), b), QStringList());
+
+    // A, outdated in turn, downloads once more.
+    select({ 2 });
+    m_win->dloadselectedButton->click();
+    WAIT_FOR_RUN_END();
+    QCOMPARE(TestFiles::readFile(localJobsPath()),
+        "*J0\nR1 1 1\n*J1 case\n" + s0 + "\n" + serverRows.at(2).toLatin1() + "\n*J2\n" + s1
+            + "\n;");
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), *m_win), QStringList());
+}
+
+void TestDownloads::runThatStoredLessSaysSo_data()
+{
+    QTest::addColumn<QString>("refusedLine"); // put above the server's rows when not empty
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("fitting"); // how many of the smallest stacks the disk takes; -1: all
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("stored");
+
+    const QString tooLong = QStringLiteral("R7 1000 ") + QString(92, QLatin1Char('x'));
+    QTest::newRow("every stack stored")
+        << QString() << QList<int> { 0, 1, 2, 3 } << -1 << "Job done." << serverRows.mid(0, 4);
+    QTest::newRow("the larger stacks do not fit on the stacks disk")
+        << QString() << QList<int> { 0, 1, 2, 3 } << 2
+        << "Job incomplete: 2 of 4 stacks not stored. R7 1500 2000 was not stored: File too large."
+        << serverRows.mid(0, 2);
+    QTest::newRow("a name too long for the jobs file, refused at queueing")
+        << tooLong << QList<int> { 0, 1 } << -1 << refusedText(tooLong, 2)
+        << QStringList { serverRows.at(0) };
+    QTest::newRow("only a refused name: no run")
+        << tooLong << QList<int> { 0 } << -1 << refusedText(tooLong, 1) << QStringList();
+}
+
+// "Job done." only for a run that stored every stack it was asked for.
+void TestDownloads::runThatStoredLessSaysSo()
+{
+    QFETCH(QString, refusedLine);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, fitting);
+    QFETCH(QString, status);
+    QFETCH(QStringList, stored);
+
+    QVERIFY(start());
+    if (!refusedLine.isEmpty()) {
+        m_win->serverstackBox->insertItem(0, refusedLine);
+        QTest::ignoreMessage(QtWarningMsg,
+            qPrintable(QStringLiteral("Stack refused, its name is no file name in the stacks "
+                                      "folder: \"")
+                + refusedLine + QStringLiteral("\"")));
+    }
+    std::unique_ptr<FileSizeLimit> diskFull;
+    if (fitting >= 0) {
+        const int fits = int(served(serverRows.at(fitting - 1)).size());
+        const int misses = int(served(serverRows.at(fitting)).size());
+        QVERIFY(fits < misses);
+        diskFull = std::make_unique<FileSizeLimit>(rlim_t(fits + misses) / 2);
+    }
+    select(rows);
+    m_win->dloadselectedButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(), status, 30000);
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    diskFull.reset();
+
+    QVERIFY(m_win->downloadQueue.isEmpty());
+    QCOMPARE(m_win->downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(filesUnder(stacksFolder()), stored);
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), *m_win), QStringList());
+    QStringList shown;
+    if (!stored.isEmpty())
+        shown << QStringLiteral("J1 case");
+    for (const QString &stack : stored)
+        shown << QStringLiteral("  ") + stack;
+    QCOMPARE(MainWindowTest::localListLines(*m_win), shown);
+    // The next run starts afresh.
+    select({ int(m_win->serverstackBox->count()) - 1 });
+    m_win->dloadselectedButton->click();
+    WAIT_FOR_RUN_END();
+}
+
+// "Download All" on a long server list: every row selected, the stacks not
+// yet here queued in list order, those here recorded under the job.
+void TestDownloads::downloadAllQueuesALongListInOrder()
+{
+    QVERIFY(start());
+    QStringList rows;
+    for (int k = 0; k < 3000; ++k)
+        rows << QStringLiteral("Q%1 1 1").arg(k);
+    m_win->serverstackBox->clear();
+    m_win->serverstackBox->addItems(rows);
+    QVector<QString> queued;
+    for (int k = int(rows.size()) - 1; k >= 0; --k) {
+        if (k % 7 == 0)
+            QVERIFY(TestFiles::writeFile(stacksFolder() + QLatin1Char('/') + rows.at(k), "here"));
+        else
+            queued << rows.at(k);
+    }
+
+    m_win->dloadallButton->click();
+    QCOMPARE(m_win->serverstackBox->selectedItems().size(), rows.size());
+    QCOMPARE(m_win->downloadQueue, queued);
+    QCOMPARE(m_win->statusLabel->text(), QStringLiteral("Downloading stack: Q1 1 1"));
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), *m_win), QStringList());
+    m_win->canceltransButton->click();
 }
 
 QTEST_MAIN(TestDownloads)

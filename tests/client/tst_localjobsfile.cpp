@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,10 +21,15 @@ class TestLocalJobsFile : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void read_data();
     void read();
     void keepListed_data();
     void keepListed();
+    void edits_data();
+    void edits();
+    void inListOrder_data();
+    void inListOrder();
     void format_data();
     void format();
     void writeThenReadGivesTheJobsBack();
@@ -42,6 +48,12 @@ private slots:
     void missingLocationFileReadsEmpty();
     void locationWriteCutShortKeepsTheOldFile();
 };
+
+void TestLocalJobsFile::initTestCase()
+{
+    // Collation, not character codes, orders the list: "x" before "Y".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
 void TestLocalJobsFile::read_data()
 {
@@ -125,6 +137,82 @@ void TestLocalJobsFile::keepListed_data()
     QTest::newRow("a name that is a path matches no file")
         << QList<LocalJob> { { "A", { "../s1", "sub/s1" } } } << QStringList { "s1" }
         << QList<LocalJob> {};
+    QTest::newRow("a stack listed twice in its job shows once")
+        << QList<LocalJob> { { "A", { "s1", "s2", "s1" } } } << QStringList { "s1", "s2" }
+        << QList<LocalJob> { { "A", { "s1", "s2" } } };
+}
+
+void TestLocalJobsFile::edits_data()
+{
+    QTest::addColumn<QList<LocalJob>>("jobs");
+    QTest::addColumn<QString>("edit"); // "file" (a download) or "add" (stacks found stored)
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QStringList>("stacks");
+    QTest::addColumn<QList<LocalJob>>("edited");
+
+    const QList<LocalJob> ab { { "A", { "x" } }, { "B", { "y", "z" } } };
+    QTest::newRow("download: a new job goes at the end")
+        << ab << "file"
+        << "C" << QStringList { "w" } << (ab + QList<LocalJob> { { "C", { "w" } } });
+    QTest::newRow("download: under its job")
+        << ab << "file"
+        << "A" << QStringList { "w" }
+        << QList<LocalJob> { { "A", { "x", "w" } }, { "B", { "y", "z" } } };
+    QTest::newRow("download again: once under its job")
+        << QList<LocalJob> { { "A", { "x", "w", "w" } } } << "file"
+        << "A" << QStringList { "w" } << QList<LocalJob> { { "A", { "x", "w" } } };
+    QTest::newRow("download for another job: moved, the emptied job goes")
+        << QList<LocalJob> { { "A", { "w" } }, { "B", { "y" } } } << "file"
+        << "B" << QStringList { "w" } << QList<LocalJob> { { "B", { "y", "w" } } };
+    QTest::newRow("download: the first job of the name takes it")
+        << QList<LocalJob> { { "A", { "x" } }, { "A", { "y" } } } << "file"
+        << "A" << QStringList { "w" }
+        << QList<LocalJob> { { "A", { "x", "w" } }, { "A", { "y" } } };
+    QTest::newRow("found stored: the unlisted ones added")
+        << ab << "add"
+        << "B" << QStringList { "w", "x", "v", "w" }
+        << QList<LocalJob> { { "A", { "x" } }, { "B", { "y", "z", "w", "v" } } };
+    QTest::newRow("found stored: a new job for them")
+        << ab << "add"
+        << "C" << QStringList { "w" } << (ab + QList<LocalJob> { { "C", { "w" } } });
+    QTest::newRow("found stored: all listed, nothing changes")
+        << ab << "add"
+        << "C" << QStringList { "z", "x" } << ab;
+}
+
+void TestLocalJobsFile::edits()
+{
+    QFETCH(QList<LocalJob>, jobs);
+    QFETCH(QString, edit);
+    QFETCH(QString, job);
+    QFETCH(QStringList, stacks);
+    QFETCH(QList<LocalJob>, edited);
+
+    if (edit == QLatin1String("file"))
+        QCOMPARE(LocalJobsFile::withStackFiled(jobs, job, stacks.value(0)), edited);
+    else
+        QCOMPARE(LocalJobsFile::withUnlistedAdded(jobs, job, stacks), edited);
+}
+
+void TestLocalJobsFile::inListOrder_data()
+{
+    QTest::addColumn<QList<LocalJob>>("jobs");
+    QTest::addColumn<QList<LocalJob>>("ordered");
+
+    QTest::newRow("by collation at both levels") << QList<LocalJob> { { "b", { "Y", "x" } },
+        { "A", { "z" } } } << QList<LocalJob> { { "A", { "z" } }, { "b", { "x", "Y" } } };
+    QTest::newRow("jobs of one name keep their order")
+        << QList<LocalJob> { { "B", { "1" } }, { "A", { "2" } }, { "B", { "3" } } }
+        << QList<LocalJob> { { "A", { "2" } }, { "B", { "1" } }, { "B", { "3" } } };
+    QTest::newRow("each stack once in its job") << QList<LocalJob> { { "A", { "y", "x", "y" } } }
+                                                << QList<LocalJob> { { "A", { "x", "y" } } };
+}
+
+void TestLocalJobsFile::inListOrder()
+{
+    QFETCH(QList<LocalJob>, jobs);
+    QFETCH(QList<LocalJob>, ordered);
+    QCOMPARE(LocalJobsFile::inListOrder(jobs), ordered);
 }
 
 void TestLocalJobsFile::keepListed()

@@ -1,6 +1,7 @@
 // The stacks location, the stacks folder and the local list of the main
 // window, with a throw-away home folder and the user played by the answerer.
 
+#include "hostilefiles.h"
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "testfiles.h"
@@ -37,6 +38,9 @@ private slots:
     void listIsRebuiltFromJobsFileAndStackFiles();
     void writeJobsFileStoresTheList_data();
     void writeJobsFileStoresTheList();
+    void writeJobsFileKeepsWhatAnotherCopyStored();
+    void jobsFileThatIsNoRegularFileIsRefused_data();
+    void jobsFileThatIsNoRegularFileIsRefused();
     void writeJobsFileNeverCreatesTheFile();
     void folderButtonAcceptedStoresTheNewLocation();
     void folderButtonDeclinedKeepsTheStoredLocation();
@@ -210,10 +214,13 @@ void TestLocalStacks::writeJobsFileStoresTheList_data()
     QTest::newRow("jobs A (x, y) and B (z) in list order")
         << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" }
         << QByteArray("*A\nx\ny\n*B\nz\n;");
-    QTest::newRow("a job without stack files is gone")
-        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" } << QByteArray("*A\nx\n;");
-    QTest::newRow("nothing left: the end line alone")
-        << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray(";");
+    // The file is changed only by what the list adds: another copy of the
+    // program may have stored those stacks, or their disk may be out.
+    QTest::newRow("a job without stack files stays in the file")
+        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" }
+        << QByteArray("*A\nx\n*Gone\nmissing\n;");
+    QTest::newRow("no stack file at all: the file as it was")
+        << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray("*Gone\nmissing\n;");
 }
 
 void TestLocalStacks::writeJobsFileStoresTheList()
@@ -228,6 +235,59 @@ void TestLocalStacks::writeJobsFileStoresTheList()
     QVERIFY(win);
     win->writeJobsFile();
     QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), written);
+}
+
+// Another copy of the program wrote the file after this window read it: the
+// window's write adds what its list holds and keeps what the other stored.
+void TestLocalStacks::writeJobsFileKeepsWhatAnotherCopyStored()
+{
+    QVERIFY(placeStacks({ "x", "y", "z" }, "*A\nx\n;"));
+    auto win = startWithLocation(m_home->path());
+    QVERIFY(win);
+    QVERIFY(TestFiles::writeFile(homeFile(QStringLiteral(".localjobs")), "*A\ny\n*B\nz\n;"));
+
+    win->writeJobsFile();
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))),
+        QByteArray("*A\nx\ny\n*B\nz\n;"));
+}
+
+void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Nothing under the name holds the start-up; the user reads why the local
+// jobs file cannot be used, and the thing under its name is left alone.
+void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
+{
+    QFETCH(QString, kind);
+
+    QVERIFY(placeStacks({ "s1" }, QByteArray()));
+    const QString jobs = homeFile(QStringLiteral(".localjobs"));
+    QVERIFY(QFile::remove(jobs));
+    std::unique_ptr<FifoGuard> fifo;
+    if (kind == QLatin1String("fifo")) {
+        fifo = std::make_unique<FifoGuard>(jobs);
+        QVERIFY(fifo->made());
+    } else {
+        QVERIFY(QDir().mkdir(jobs));
+    }
+    auto win = startWithLocation(m_home->path());
+    QVERIFY(win);
+
+    if (fifo)
+        QVERIFY(!fifo->releasedAReader());
+    QCOMPARE(win->statusLabel->text(),
+        QStringLiteral("Local stacks unavailable: the local jobs file ") + jobs
+            + QStringLiteral(" cannot be read (it is not a regular file). No stack is stored "
+                             "until it can be used."));
+    QCOMPARE(win->clientstackListView->topLevelItemCount(), 0);
+    QCOMPARE(QFileInfo(jobs).isDir(), kind == QLatin1String("folder"));
+    QCOMPARE(QFileInfo(jobs).isFile(), false);
+    QVERIFY(QFileInfo::exists(jobs));
 }
 
 void TestLocalStacks::writeJobsFileNeverCreatesTheFile()

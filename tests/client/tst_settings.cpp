@@ -268,7 +268,7 @@ void TestSettings::secretsFileReadableByOthersIsRefused()
         ownerOnly | QFile::Permissions(QFile::Permission(extraPermissions)));
 
     QString error;
-    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error), QString());
+    QCOMPARE(Settings::readSecretsFile(&error), QByteArray());
     QVERIFY2(error.contains(Settings::secretsFilePath()), qPrintable(error));
     QVERIFY2(error.contains(QStringLiteral("chmod 600")), qPrintable(error));
     QVERIFY(!error.contains(QStringLiteral("leaky")));
@@ -295,7 +295,7 @@ void TestSettings::secretsPathThatIsAFolderSaysSo()
     QVERIFY(QFile::setPermissions(path, QFile::Permissions(QFile::Permission(permissions))));
 
     QString error;
-    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error), QString());
+    QCOMPARE(Settings::readSecretsFile(&error), QByteArray());
     QCOMPARE(error,
         QStringLiteral("Refusing the secrets file ") + path
             + QStringLiteral(": it is a folder, not a file."));
@@ -332,8 +332,7 @@ void TestSettings::secretsFileSize()
     QCOMPARE(QFileInfo(Settings::secretsFilePath()).size(), size);
 
     QString error;
-    QCOMPARE(Settings::readSecret(QStringLiteral("list_password"), &error),
-        taken ? QStringLiteral("sized") : QString());
+    QCOMPARE(Settings::readSecretsFile(&error), taken ? content : QByteArray());
     if (taken) {
         QCOMPARE(error, QString());
     } else {
@@ -347,17 +346,15 @@ void TestSettings::secretsFileSize()
 }
 
 // A FIFO under the secrets path would hold start-up until something wrote
-// to it. The read runs on a thread of its own; if it waits, a writer lets it
-// go and the test fails instead of hanging.
+// to it. The first secret needed reads the file on a thread of its own; if it
+// waits, a writer lets it go and the test fails instead of hanging.
 void TestSettings::secretsPathThatIsAFifoIsRefusedWithoutWaiting()
 {
     const QString path = Settings::secretsFilePath();
     QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
 
-    QString error;
-    QString value;
-    std::unique_ptr<QThread> reader(QThread::create(
-        [&] { value = Settings::readSecret(QStringLiteral("list_password"), &error); }));
+    QString value = QStringLiteral("unchanged");
+    std::unique_ptr<QThread> reader(QThread::create([&] { value = Settings::listPassword(); }));
     reader->start();
     const bool returned = reader->wait(QDeadlineTimer(20000));
     if (!returned) {
@@ -369,8 +366,9 @@ void TestSettings::secretsPathThatIsAFifoIsRefusedWithoutWaiting()
     QFile::remove(path);
     QVERIFY2(returned, "reading the secrets file waited for a writer");
     QCOMPARE(value, QString());
-    QCOMPARE(
-        error, QStringLiteral("Refusing the secrets file %1: it is not a regular file.").arg(path));
+    QCOMPARE(capturedMessages,
+        QStringList {
+            QStringLiteral("Refusing the secrets file %1: it is not a regular file.").arg(path) });
 }
 
 // The look-ups of a job list ask for the slide-database password once per
@@ -384,7 +382,7 @@ void TestSettings::secretsFileIsReadOnce()
     QCOMPARE(Settings::listPassword(), QStringLiteral("first"));
     QCOMPARE(Settings::slideDbPassword(), QString());
     // Read afresh, the file holds the new lines.
-    QCOMPARE(Settings::readSecret(QStringLiteral("list_password")), QStringLiteral("second"));
+    QCOMPARE(Settings::readSecretsFile(), QByteArray("list_password=second\ndb_password=later\n"));
 
     // A refusal is kept the same way, and warned about once.
     Settings::forgetSecretsFileForTests();
