@@ -60,28 +60,24 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, Replace how, QSt
 {
     QSaveFile file(path);
     file.setDirectWriteFallback(how == Replace::InPlaceIfNeeded);
-    // Taken at once: cancelWriting() puts a text of its own in place of the reason.
-    const auto failed = [&file, problem] {
+    const auto failed = [problem](const QString &reason) {
         if (problem)
-            *problem = file.errorString();
+            *problem = reason;
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
-        return failed();
+        return failed(file.errorString());
     // commit() in Qt 6.4 overlooks a failure of its own final flush and renames a
     // cut-short file over the old one, so the buffer is flushed here first.
     errno = 0;
-    const bool stored = file.write(bytes) == bytes.size() && file.flush();
-    // A write cut short by a full disk leaves Qt without a reason; the system has it.
-    const int writeError = errno;
-    if (!stored) {
-        failed();
-        if (problem && writeError != 0)
-            *problem = systemReason(writeError);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        // A write cut short by a full disk leaves Qt without a reason; the
+        // system has it. Taken before cancelWriting() puts a text of its own.
+        const QString reason = errno != 0 ? systemReason(errno) : file.errorString();
         file.cancelWriting();
-        return false;
+        return failed(reason);
     }
-    return file.commit() || failed();
+    return file.commit() || failed(file.errorString());
 }
 
 } // namespace RegularFile

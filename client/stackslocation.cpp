@@ -2,8 +2,8 @@
 
 #include "homefile.h"
 #include "regularfile.h"
+#include "windowtr.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -25,9 +25,8 @@ QString StacksLocation::read(const QString &path, QString *problem)
         if (reason.isEmpty())
             reason = QString::fromLocal8Bit(std::strerror(ENOENT));
         if (problem)
-            *problem = QCoreApplication::translate("VeloriaWin", "the location file ") + path
-                + QCoreApplication::translate("VeloriaWin", " cannot be read (") + reason
-                + QLatin1Char(')');
+            *problem = windowTr("the location file ") + path + windowTr(" cannot be read (")
+                + reason + QLatin1Char(')');
         return QString();
     }
     // readLine keeps one byte of its limit for a terminating zero.
