@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace RunningProcesses {
+
+//! The processes whose environment holds the entry \a entry ("NAME=value"),
+//! each as its number and command line: whatever a test started with a home
+//! of its own, and everything those started in turn.
+QStringList withEnvironmentEntry(const QByteArray &entry);
+
+} // namespace RunningProcesses
