@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString caption = QStringLiteral("Zelva 3-D 1.7");
@@ -71,7 +73,7 @@ void TestEntryPoint::closingTheMainWindowEndsTheProgram()
     const QProcessEnvironment env = programEnvironment(home);
 
     XvfbDisplay display(env);
-    QVERIFY2(display.start(), display.errors().constData());
+    QVERIFY2(display.start(), qPrintable(display.failure()));
     QProcessEnvironment onDisplay = env;
     onDisplay.insert(QStringLiteral("DISPLAY"), display.name());
 
@@ -89,7 +91,20 @@ void TestEntryPoint::closingTheMainWindowEndsTheProgram()
     QTRY_VERIFY_WITH_TIMEOUT(
         reportOf(reportFile) == shown || program.state() != QProcess::Running, startBound);
     QCOMPARE(reportOf(reportFile), shown);
-    QCOMPARE(service.requestTargets().count(QStringLiteral("/cgi-bin/vorsk?f=zelvaversion")), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        service.requestTargets().count(QStringLiteral("/cgi-bin/vorsk?f=zelvaversion")), 1,
+        startBound);
+
+    // What the last check looks for: the program and the display server.
+    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home.path());
+    const QStringList running = RunningProcesses::withEnvironmentEntry(homeEntry);
+    const auto listed = [&running](qint64 pid) {
+        const QString number = QString::number(pid) + u' ';
+        return std::any_of(running.begin(), running.end(),
+            [&number](const QString &process) { return process.startsWith(number); });
+    };
+    QVERIFY2(listed(program.processId()) && listed(display.processId()),
+        qPrintable(running.join(u'\n')));
 
     XClient windowManager(display.name());
     QVERIFY(windowManager.isConnected());
@@ -102,7 +117,6 @@ void TestEntryPoint::closingTheMainWindowEndsTheProgram()
     QCOMPARE(program.exitCode(), 0);
 
     QVERIFY(display.stop());
-    const QByteArray homeEntry = "HOME=" + QFile::encodeName(home.path());
     QCOMPARE(RunningProcesses::withEnvironmentEntry(homeEntry), QStringList());
 }
 

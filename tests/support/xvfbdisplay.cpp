@@ -51,7 +51,13 @@ bool XvfbDisplay::stop()
     return server.state() == QProcess::NotRunning;
 }
 
-QByteArray XvfbDisplay::errors()
+qint64 XvfbDisplay::processId() const
 {
-    return server.readAllStandardError();
+    return server.processId();
+}
+
+QString XvfbDisplay::failure()
+{
+    return QStringLiteral("Xvfb: ") + server.errorString() + u'\n'
+        + QString::fromLocal8Bit(server.readAllStandardError());
 }

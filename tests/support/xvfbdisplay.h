@@ -20,8 +20,11 @@ public:
     QString name() const;
     //! Ends the server and waits for it; true when it is gone.
     bool stop();
-    //! What the server wrote to its error output, for a failure's message.
-    QByteArray errors();
+    //! The server's process, 0 when it is not running.
+    qint64 processId() const;
+    //! Why start() failed: the start's error or what the server wrote to its
+    //! error output.
+    QString failure();
 
 private:
     QProcess server;
