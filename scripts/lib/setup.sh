@@ -5,7 +5,7 @@ ZELVA_PACKAGES=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
     libgl-dev fonts-dejavu-core
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick libxcb1-dev
     mariadb-server mariadb-client
     clang libclang-rt-14-dev clang-format
     libbenchmark-dev curl
