@@ -3,10 +3,12 @@
 #include <QStringView>
 #include <QtDebug>
 
+#include <algorithm>
+
 StackListReply StackListReply::parse(const QString &text)
 {
     StackListReply reply;
-    reply.slide = firstWordOf(text);
+    reply.slide = slideOfReply(text);
     // The piece after the last line end is a line too; an empty one ends the list.
     const QStringView all(text);
     for (qsizetype begin = 0; begin <= all.size();) {
@@ -27,10 +29,23 @@ StackListReply StackListReply::parse(const QString &text)
     return reply;
 }
 
-QString firstWordOf(const QString &text)
+QString slideOfReply(const QString &text)
 {
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    return space < 0 ? text : text.left(space);
+    const auto wordEnd = std::find_if(text.cbegin(), text.cend(),
+        [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\n'); });
+    qsizetype end = wordEnd - text.cbegin();
+    // A line ended by "\r\n" ends its word before the carriage return.
+    if (wordEnd != text.cend() && *wordEnd == QLatin1Char('\n') && end > 0
+        && text.at(end - 1) == QLatin1Char('\r'))
+        --end;
+    // Measured before it is copied: a huge word would cost a copy in every
+    // request, preview and page that names the slide.
+    if (end > StackListReply::longestLine) {
+        qWarning() << "Slide refused, its name is longer than any stack name:" << end
+                   << "characters";
+        return QStringLiteral("");
+    }
+    return text.left(end);
 }
 
 QString scopeFromReply(const QString &text)

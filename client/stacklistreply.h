@@ -31,8 +31,13 @@ struct StackListReply {
     static StackListReply parse(const QString &text);
 };
 
-//! The text before the first space of \a text, or all of it when it has none.
-QString firstWordOf(const QString &text);
+/*!
+    The slide a "job select" or "get slide" reply names: its first word, which
+    ends at the first space or line end ("\n", or "\r\n") or with the text.
+    A word longer than StackListReply::longestLine is no slide name: the
+    empty text instead, and one console warning.
+*/
+QString slideOfReply(const QString &text);
 
 //! The scope name of a "get scope" reply: the text less its last character.
 QString scopeFromReply(const QString &text);

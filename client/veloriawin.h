@@ -139,6 +139,10 @@ private:
     // Starts a request on a pool channel: the task, then url unless it is
     // null (the channel then repeats its last request), then get().
     int sendPoolRequest(const QString &task, const QString &url);
+    // The pool channel that carries the stack list request of the job clicked
+    // last, -1 once it has answered: a stack list on any other channel
+    // answers an earlier click and is dropped.
+    int stackListChannel = -1;
 
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;

@@ -49,7 +49,7 @@ void VeloriaWin::handleJobSelection(QTreeWidgetItem *selItem)
     QString url;
     if (const std::optional<ListMode> mode = listModeOf(listMode))
         url = ServerRequest::stackListUrl(serverEdit->text(), *mode, selectedJob);
-    sendPoolRequest(ServerTask::jobSelect, url);
+    stackListChannel = sendPoolRequest(ServerTask::jobSelect, url);
     if (rxtLink != 0)
         prefix = corvanePrefix;
     serverstackBox->clear();
@@ -83,6 +83,11 @@ void VeloriaWin::rxtCheck(int x)
 
 void VeloriaWin::stackListReply(int i)
 {
+    // A late answer to an earlier click would list, and "Download All" file,
+    // another job's stacks under the one selected now.
+    if (i != stackListChannel)
+        return;
+    stackListChannel = -1;
     const StackListReply reply = StackListReply::parse(replyText(connections.at(i)));
     currentSlide = reply.slide;
 
@@ -112,7 +117,7 @@ void VeloriaWin::scopeReply(int i)
 
 void VeloriaWin::slideReply(int i)
 {
-    currentSlide = firstWordOf(replyText(connections.at(i)));
+    currentSlide = slideOfReply(replyText(connections.at(i)));
     sendPoolRequest(
         ServerTask::scope, ServerRequest::scopeUrl(serverEdit->text(), ListMode::Jobs, localJob));
 }

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the readers of the replies to a job or case
 // selection: the stack list, the scope and the stack size, and the stack
-// lines made from the list. No read may leave the reply, and the listed lines
-// must be its whole, non-empty lines no longer than a stack name, in order.
+// lines made from the list. No read may leave the reply, the listed lines
+// must be its whole, non-empty lines no longer than a stack name, in order,
+// and the slide one word of the first line, no longer than a stack name.
 
 #include "librarysearch.h"
 #include "replyinput.h"
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const StackListReply reply = StackListReply::parse(text);
     check(text.startsWith(reply.slide), "a slide that does not begin the reply");
     check(!reply.slide.contains(QLatin1Char(' ')), "a slide with a space");
+    check(!reply.slide.contains(QLatin1Char('\n')), "a slide with a line end");
+    check(reply.slide.size() <= StackListReply::longestLine, "a slide longer than a stack name");
     QStringList shortLines;
     int longLines = 0;
     for (const QString &piece : text.split(QLatin1Char('\n'))) {

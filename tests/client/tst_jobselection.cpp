@@ -13,6 +13,8 @@
 #include "veloriastack.h"
 #include "veloriawin.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -44,9 +46,11 @@ private slots:
     void stackListReplyShapes_data();
     void stackListReplyShapes();
     void longLineNeverReachesTheList();
+    void hugeFirstWordAsksForNoSlide();
     void linkToRxt_data();
     void linkToRxt();
     void repliesReadTheJobClickedLast();
+    void downloadAllAfterALateListFilesTheJobClickedLast();
     void clickOnEmptySpaceOnlyTurnsOffStackLocation();
     void failedRequestRunsNoBranch_data();
     void failedRequestRunsNoBranch();
@@ -56,6 +60,7 @@ private slots:
 private:
     void clickJob(const QString &name, const QString &mode);
     void clickStackRow(int row);
+    void clickJobsWithTheFirstListLate();
     QStringList requestsOfPool() const;
 
     QTemporaryDir home;
@@ -223,7 +228,9 @@ void TestJobSelection::stackListReplyShapes_data()
         << QByteArray("R5 1 2\n\nR5 3 4\n") << QStringList { "R5 1 2" } << "R5";
     QTest::newRow("empty reply") << QByteArray() << QStringList {} << "";
     QTest::newRow("no line end, short lines")
-        << QByteArray("R5\n \nR5 7") << QStringList { "R5", " ", "R5 7" } << "R5\n";
+        << QByteArray("R5\n \nR5 7") << QStringList { "R5", " ", "R5 7" } << "R5";
+    QTest::newRow("carriage returns")
+        << QByteArray("R5\r\nR5 1 2\r\n") << QStringList { "R5\r", "R5 1 2\r" } << "R5";
     QTest::newRow("zero byte ends the text")
         << QByteArray("R5 1 2\nR5\0 3 4\n", 15) << QStringList { "R5 1 2", "R5" } << "R5";
 }
@@ -271,6 +278,36 @@ void TestJobSelection::longLineNeverReachesTheList()
     QCOMPARE(win->currentSlide, QStringLiteral("R5"));
 }
 
+void TestJobSelection::hugeFirstWordAsksForNoSlide()
+{
+    const QByteArray word = "R" + QByteArray(4 * 1000 * 1000, '7');
+    QVERIFY(service.put(QStringLiteral("jobs/J9/stacks.txt"), word + "\nR5 3 4\nR5 5 6\n"));
+    QVERIFY(service.put(QStringLiteral("jobs/J9/scope.txt"), "s\n"));
+    win->rxtcheck->setChecked(true);
+
+    QTest::ignoreMessage(QtWarningMsg, "Stack lines refused, longer than any stack name: 1");
+    QTest::ignoreMessage(
+        QtWarningMsg, "Slide refused, its name is longer than any stack name: 4000001 characters");
+    clickJob(QStringLiteral("J9"), QStringLiteral("1"));
+    QTRY_COMPARE(win->scope, QStringLiteral("s"));
+    QCOMPARE(win->serverstackBox->count(), 2);
+    QCOMPARE(win->serverstackBox->item(0)->text(), QStringLiteral("R5 3 4"));
+    QCOMPARE(win->serverstackBox->item(1)->text(), QStringLiteral("R5 5 6"));
+    QCOMPARE(win->currentSlide, QString(""));
+
+    // The previews and the search page go on as for a reply that names no
+    // slide; the last fetch is the plain fiducials after the scope's.
+    for (const char *fetch :
+        { "/small_slides/", "/whole_slides/", "/fiducials/.s.new", "/fiducials/" })
+        QTRY_VERIFY2(service.requestTargets().contains(QLatin1String(fetch)), fetch);
+    QTRY_VERIFY(poolIsIdle(*win));
+    for (const QString &target : service.requestTargets())
+        QVERIFY2(target.size() < 100, qPrintable(target.left(100)));
+    QCOMPARE(requestsOfPool(),
+        QStringList({ "/cgi-bin/tallex?f=jl&j=J9", "/cgi-bin/tallex?f=jla&j=J9" }));
+    QCOMPARE(opened, QStringList { searchPage });
+}
+
 void TestJobSelection::linkToRxt_data()
 {
     QTest::addColumn<bool>("onAtClick");
@@ -316,28 +353,55 @@ void TestJobSelection::linkToRxt()
     QCOMPARE(opened, pages);
 }
 
-void TestJobSelection::repliesReadTheJobClickedLast()
+// Job J1's list arrives after J2's, which was clicked after it.
+void TestJobSelection::clickJobsWithTheFirstListLate()
 {
     QVERIFY(service.put(QStringLiteral("jobs/J2/stacks.txt"), "R2 5 6\n"));
     QVERIFY(service.put(QStringLiteral("jobs/J2/scope.txt"), "zeiss\n"));
-    // The first job's list arrives after the second's.
     service.delay(QStringLiteral("/cgi-bin/tallex?f=jl&j=J1"), 1000);
     clickJob(QStringLiteral("J1"), QStringLiteral("1"));
     clickJob(QStringLiteral("J2"), QStringLiteral("1"));
     QCOMPARE(win->selectedJob, QStringLiteral("J2"));
-
-    QTRY_COMPARE(requestsOfPool().size(), 4);
+    QTRY_COMPARE(requestsOfPool().size(), 3);
+    // Idle only once the late list has come and gone.
     QTRY_VERIFY(poolIsIdle(*win));
-    // The two clicks travel on two connections, so the log may hold them either way round.
+}
+
+void TestJobSelection::repliesReadTheJobClickedLast()
+{
+    clickJobsWithTheFirstListLate();
+    // The two clicks travel on two connections, so the log may hold them
+    // either way round. The late list asks for no scope.
     QStringList requests = requestsOfPool();
     requests.sort();
     QCOMPARE(requests,
         QStringList({ "/cgi-bin/tallex?f=jl&j=J1", "/cgi-bin/tallex?f=jl&j=J2",
-            "/cgi-bin/tallex?f=jla&j=J2", "/cgi-bin/tallex?f=jla&j=J2" }));
-    QCOMPARE(win->serverstackBox->count(), 2);
-    QCOMPARE(win->serverstackBox->item(0)->text(), QStringLiteral("R1 100 200"));
-    QCOMPARE(win->currentSlide, QStringLiteral("R1"));
+            "/cgi-bin/tallex?f=jla&j=J2" }));
+    QCOMPARE(win->serverstackBox->count(), 1);
+    QCOMPARE(win->serverstackBox->item(0)->text(), QStringLiteral("R2 5 6"));
+    QCOMPARE(win->currentSlide, QStringLiteral("R2"));
     QCOMPARE(win->scope, QStringLiteral("zeiss"));
+    QCOMPARE(win->statusLabel->text(), QStringLiteral("Connected to 40x image library."));
+}
+
+void TestJobSelection::downloadAllAfterALateListFilesTheJobClickedLast()
+{
+    const QString stacksFolder = home.filePath(QStringLiteral("location/stacks"));
+    const QString jobsPath = home.filePath(QStringLiteral(".localjobs"));
+    QFile::remove(jobsPath);
+    QVERIFY(QDir(stacksFolder).removeRecursively() && QDir().mkpath(stacksFolder));
+    QVERIFY(service.put(QStringLiteral("stacks/R2 5 6"), writeStackFile(makeTestStack(2, false))));
+
+    clickJobsWithTheFirstListLate();
+    win->dloadallButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(win->statusLabel->text(), QStringLiteral("Job done."), 30000);
+    QTRY_VERIFY(poolIsIdle(*win));
+
+    QCOMPARE(QDir(stacksFolder).entryList(QDir::Files | QDir::Hidden), QStringList { "R2 5 6" });
+    QFile jobs(jobsPath);
+    QVERIFY(jobs.open(QIODevice::ReadOnly));
+    QCOMPARE(jobs.readAll(), QByteArray("*J2\nR2 5 6\n;"));
+    QCOMPARE(localListLines(*win), QStringList({ "J2", "  R2 5 6" }));
 }
 
 void TestJobSelection::clickOnEmptySpaceOnlyTurnsOffStackLocation()
