@@ -52,6 +52,7 @@ private slots:
     void mappingFollowsEachSlide();
     void secondOfTwoQuickSlidesHolds_data();
     void secondOfTwoQuickSlidesHolds();
+    void plainFileOfTheSlideBeforeIsNotTaken();
     void slideNameStaysOneSegment();
     void latin1NamesGoOutByteForByte();
     void dotNamesFetchOnlyTheScopeFile_data();
@@ -323,6 +324,30 @@ void TestVeloriaHRP::secondOfTwoQuickSlidesHolds()
     QCOMPARE(hrp->transform(slideMiddle), middle);
     QCOMPARE(images, 1);
     QCOMPARE(hrp->image, image == 1 ? slide1 : slide2);
+}
+
+// The first slide's scope file fails and its plain file is on the way when
+// the next slide is asked for: that plain file, when it comes, is not the
+// mapping of the slide now shown.
+void TestVeloriaHRP::plainFileOfTheSlideBeforeIsNotTaken()
+{
+    service.delay(QStringLiteral("/fiducials/S2"), 300);
+    service.delay(QStringLiteral("/fiducials/S4.scope40.new"), 1500);
+    auto hrp = makePreview();
+    QList<IntegerPair> atPlainFileEnd;
+    connect(&hrp->oldFidHttp, qOverload<>(&MyHTTP::done), this,
+        [&] { atPlainFileEnd << hrp->transform(slideMiddle); });
+    hrp->scope = QStringLiteral("scope40");
+    hrp->slideChange(QStringLiteral("S2"));
+    QTRY_VERIFY(service.requestTargets().contains(QStringLiteral("/fiducials/S2")));
+    hrp->slideChange(QStringLiteral("S4"));
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
+
+    // Whichever comes first, S2's square (its middle at (1600, 1150)) never holds.
+    QCOMPARE(atPlainFileEnd.size(), 1);
+    QVERIFY(atPlainFileEnd.first() != IntegerPair(1600, 1150));
+    QCOMPARE(hrp->newFiducials, 1);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1600, 1000));
 }
 
 void TestVeloriaHRP::slideNameStaysOneSegment()
