@@ -32,6 +32,15 @@ int clampToInt(qint64 value)
     return value > INT_MAX ? INT_MAX : int(value);
 }
 
+// Only a 2xx answer is the reply asked for: a redirect (never followed), an
+// error page or anything without an HTTP status is a failed transfer.
+bool answeredWithSuccess(const QNetworkReply *op)
+{
+    const QVariant status = op->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.toInt();
+    return status.isValid() && code >= 200 && code <= 299;
+}
+
 } // namespace
 
 MyHTTP::MyHTTP() : buffer(ReplyStorage::allocate(initialBufferSize))
@@ -82,18 +91,20 @@ void MyHTTP::get()
 {
     if (!hasHost)
         return;
+    abandon();
     bufferLength = 0;
     busyFlag = 1;
-    fetch(url);
+    start(url);
 }
 
 void MyHTTP::get(const char *location)
 {
     if (!hasHost)
         return;
+    abandon();
     busyFlag = 1;
     bufferLength = 0;
-    fetch(url.resolved(QUrl(QString::fromLatin1(location))));
+    start(url.resolved(QUrl(QString::fromLatin1(location))));
 }
 
 void MyHTTP::useProgressBar(QProgressBar *bar)
@@ -137,18 +148,10 @@ void MyHTTP::releaseBuffer()
 #endif
 }
 
-void MyHTTP::fetch(const QUrl &target)
-{
-    if (reply || !pending.isEmpty())
-        pending.append(target);
-    else
-        start(target);
-}
-
 void MyHTTP::start(const QUrl &target)
 {
     QNetworkRequest request(target);
-    // The server's answer is taken as it comes: a redirect is a reply like any other.
+    // A redirect is not followed: it ends the transfer as a failure.
     request.setAttribute(
         QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // A server that goes silent ends the transfer as a failure; one that keeps
@@ -168,7 +171,6 @@ void MyHTTP::start(const QUrl &target)
 
 void MyHTTP::abandon()
 {
-    pending.clear();
     if (!reply)
         return;
     QNetworkReply *op = reply;
@@ -182,6 +184,11 @@ void MyHTTP::readAvailable()
 {
     // A receiver of done() may delete the channel while a chunk is handled.
     QPointer<MyHTTP> self(this);
+    if (reply && reply->bytesAvailable() > 0 && !answeredWithSuccess(reply)) {
+        // Not the reply asked for: its body is never gathered, however long.
+        reply->abort();
+        return;
+    }
     while (self && reply && reply->bytesAvailable() > 0) {
         QNetworkReply *op = reply;
         const qint64 batch = op->bytesAvailable();
@@ -263,7 +270,9 @@ void MyHTTP::opComplete(QNetworkReply *op)
     op->deleteLater();
 
     busyFlag = 0;
-    opState = op->error() == QNetworkReply::NoError && bodyComplete(op) ? Done : Failed;
+    opState = op->error() == QNetworkReply::NoError && answeredWithSuccess(op) && bodyComplete(op)
+        ? Done
+        : Failed;
     const bool failed = opState == Failed;
     emit done(index);
     if (!self)
@@ -272,11 +281,8 @@ void MyHTTP::opComplete(QNetworkReply *op)
     if (!self)
         return;
     // Nothing takes the bytes of a failed transfer once its end is reported:
-    // their memory goes back now, not at the next stored stack.
+    // their memory goes back now, not at the next stored stack. A transfer
+    // started meanwhile has nothing in the buffer yet.
     if (failed)
         releaseBuffer();
-    if (reply || pending.isEmpty())
-        return;
-    busyFlag = 1;
-    start(pending.takeFirst());
 }

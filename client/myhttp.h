@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -21,8 +20,12 @@ class QProgressBar;
 
     The end of every transfer is announced with done(int) and then done();
     the busy flag is already cleared when they arrive, so a receiver may start
-    the next request on the same channel at once. A transfer abandoned by
-    setHost() or by deleting the channel reports nothing.
+    the next request on the same channel at once. A transfer succeeds only
+    with a whole body under a 2xx status; a redirect is not followed.
+
+    A get() while a transfer runs abandons it and starts afresh, so the
+    earlier reply's bytes never reach the new one. A transfer abandoned by
+    get(), setHost() or deleting the channel reports nothing.
 */
 class MyHTTP : public QObject {
     Q_OBJECT
@@ -69,9 +72,6 @@ public:
     int opState = Waiting;
     // Whether setHost() has been called: a channel without one fetches nothing.
     bool hasHost = false;
-    // Gets asked for while a transfer runs; each starts when the one before it
-    // has ended, and its bytes follow those already in the buffer.
-    QList<QUrl> pending;
     // Body bytes of the running transfer, to tell a cut-short body from a whole one.
     qint64 received = 0;
 
@@ -90,7 +90,6 @@ signals:
 
 private:
     static QNetworkAccessManager *manager();
-    void fetch(const QUrl &target);
     void start(const QUrl &target);
     void abandon();
     void readAvailable();

@@ -35,11 +35,8 @@ void MyWebJPEG::setPath(QString &p)
 
 void MyWebJPEG::get()
 {
-    // The channel would queue this fetch behind the running one and append
-    // its bytes to the rest of the earlier reply, which then decodes as the
-    // earlier image: the newest fetch replaces the running one instead.
-    if (http->busy() && http->hasHost)
-        http->setHost(http->url.toString(QUrl::FullyEncoded));
+    // A fetch still running is abandoned by the channel: only the newest
+    // brings an image.
     http->get(path.toLatin1().constData());
 }
 

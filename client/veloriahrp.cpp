@@ -76,12 +76,17 @@ void VeloriaHRP::loadStatus()
         mapping = SlideMapping();
         return;
     }
+    plainFileSlide = slide;
     oldFidHttp.get(plainFile.toLatin1().constData());
     qDebug().noquote() << plainFile;
 }
 
 void VeloriaHRP::loadFiducials()
 {
+    // A plain file that comes after the next slide was asked for is that
+    // earlier slide's: the mapping waits for the current slide's replies.
+    if (newFiducials == 0 && plainFileSlide != slide)
+        return;
     if (newFiducials == 0 && !oldFidHttp.success()) {
         qDebug().noquote() << "Failed to get old fiducials.\n";
         mapping = SlideMapping();

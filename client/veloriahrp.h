@@ -21,7 +21,8 @@
     the one calibrated for the slide's scope, else the slide's plain one,
     else the built-in mapping. slideChange() fetches the image and the
     fiducials; they arrive in any order, the image repainting, the mapping
-    showing at the next paint.
+    showing at the next paint. What was still on the way for the slide
+    before is abandoned or, for its plain fiducials file, not taken.
 
     The main window writes imageLoaded and scope directly and calls
     doPaint() where it wants a change shown at once; setting a flag alone
@@ -113,6 +114,8 @@ private:
     void showMessage(const QString &text);
     QVector<IntegerPair> readPositions(MyHTTP &channel) const;
 
+    // The slide whose plain fiducials file was asked for last.
+    QString plainFileSlide;
     QImage picture;
     // The picture shows a message instead of the state.
     bool holdsMessage = false;

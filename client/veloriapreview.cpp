@@ -12,7 +12,7 @@ VeloriaPreview::VeloriaPreview(QWidget *parent, const char *name) : QWidget(pare
     connect(&jpeg, &MyWebJPEG::newImageAvailable, this, &VeloriaPreview::loadImage);
     slide = QStringLiteral("");
     const IntegerPair centre(width() / 2, height() / 2);
-    physical = destination = inverseTransform(centre);
+    destination = inverseTransform(centre);
     markerVisible = imageLoaded = 0;
 }
 
@@ -29,12 +29,6 @@ void VeloriaPreview::slideChange(const QString &s)
         jpeg.get();
     }
     slide = s;
-}
-
-void VeloriaPreview::setPhysical(const CoordinateTriple &t)
-{
-    physical = t;
-    doPaint();
 }
 
 void VeloriaPreview::setDestination(const CoordinateTriple &t)

@@ -40,14 +40,11 @@ public:
     MyWebJPEG jpeg;
     // The small slide image last received.
     QImage image;
-    // Stored for callers that track the stage; never drawn.
-    CoordinateTriple physical;
     // The position the marker shows.
     CoordinateTriple destination;
 
 public slots:
     void slideChange(const QString &s);
-    void setPhysical(const CoordinateTriple &t);
     void setDestination(const CoordinateTriple &t);
 
 protected slots:

@@ -5,10 +5,14 @@
 #include "myhttp.h"
 #include "serverrequests.h"
 #include "standinservice.h"
+#include "testfiles.h"
 #include "unknowntaskguard.h"
 #include "veloriawin.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -47,6 +51,8 @@ protected:
     void downloadReply(int) override { branches << QStringLiteral("download"); }
 };
 
+const QStringList runStacks = { "R7 1 1", "R7 2 2", "R7 3 3" };
+
 } // namespace
 
 class TestDispatch : public QObject {
@@ -62,6 +68,8 @@ private slots:
     void unknownTaskIsReportedAndOnlySetsConnected();
     void eachTaskReachesItsBranchOnly_data();
     void eachTaskReachesItsBranchOnly();
+    void answerOtherThanSuccessHaltsTheRun_data();
+    void answerOtherThanSuccessHaltsTheRun();
     void poolHandsOutLowestIdleChannel();
     void windowHearsTheEndBeforeOtherReceivers();
 
@@ -79,6 +87,9 @@ void TestDispatch::initTestCase()
     QVERIFY(service.put(QStringLiteral("version.txt"), "Zelva 3-D 1.7"));
     QVERIFY(service.put(QStringLiteral("jobs.txt"), "R1 J1 x Mar 7 10:00 2005 k1\n"));
     QVERIFY(service.put(QStringLiteral("cases.txt"), "C1 x Mar 7 10:00 2005 k2\n"));
+    for (const QString &line : runStacks)
+        QVERIFY(
+            service.put(QStringLiteral("stacks/") + line, "a stack file of " + line.toLatin1()));
 
     // A home of the test's own: the stacks location already chosen, and the
     // default server host pointing at the stand-in service.
@@ -202,42 +213,113 @@ void TestDispatch::unknownTaskIsReportedAndOnlySetsConnected()
 void TestDispatch::eachTaskReachesItsBranchOnly_data()
 {
     QTest::addColumn<QString>("task");
-    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("status"); // what the service answers instead, if not 0
     QTest::addColumn<QStringList>("branches");
 
     const QStringList none;
-    QTest::newRow("connect") << "connect" << false << QStringList { "job list" };
-    QTest::newRow("version") << "version" << false << QStringList { "version" };
-    QTest::newRow("get file time") << "get file time" << false << QStringList { "file time" };
-    QTest::newRow("job select") << "job select" << false << QStringList { "stack list" };
-    QTest::newRow("get scope") << "get scope" << false << QStringList { "scope" };
-    QTest::newRow("get slide") << "get slide" << false << QStringList { "slide" };
-    QTest::newRow("get size") << "get size" << false << QStringList { "stack size" };
-    QTest::newRow("get stack path") << "get stack path" << false << QStringList { "stack path" };
-    QTest::newRow("download") << "download" << false << QStringList { "download" };
-    QTest::newRow("a task with a trailing blank") << "download " << false << none;
-    QTest::newRow("failed connect runs no branch") << "connect" << true << none;
-    QTest::newRow("failed download runs no branch") << "download" << true << none;
+    QTest::newRow("connect") << "connect" << 0 << QStringList { "job list" };
+    QTest::newRow("version") << "version" << 0 << QStringList { "version" };
+    QTest::newRow("get file time") << "get file time" << 0 << QStringList { "file time" };
+    QTest::newRow("job select") << "job select" << 0 << QStringList { "stack list" };
+    QTest::newRow("get scope") << "get scope" << 0 << QStringList { "scope" };
+    QTest::newRow("get slide") << "get slide" << 0 << QStringList { "slide" };
+    QTest::newRow("get size") << "get size" << 0 << QStringList { "stack size" };
+    QTest::newRow("get stack path") << "get stack path" << 0 << QStringList { "stack path" };
+    QTest::newRow("download") << "download" << 0 << QStringList { "download" };
+    QTest::newRow("a task with a trailing blank") << "download " << 0 << none;
+    // A body under any status but 2xx is no reply, whichever task waits for it.
+    QTest::newRow("connect not found") << "connect" << 404 << none;
+    QTest::newRow("connect redirected") << "connect" << 302 << none;
+    QTest::newRow("version redirected") << "version" << 302 << none;
+    QTest::newRow("version server error") << "version" << 500 << none;
+    QTest::newRow("job select redirected") << "job select" << 302 << none;
+    QTest::newRow("get scope not found") << "get scope" << 404 << none;
+    QTest::newRow("get slide redirected") << "get slide" << 302 << none;
+    QTest::newRow("get size server error") << "get size" << 500 << none;
+    QTest::newRow("get stack path redirected") << "get stack path" << 302 << none;
+    QTest::newRow("download not found") << "download" << 404 << none;
+    QTest::newRow("download redirected") << "download" << 302 << none;
 }
 
 void TestDispatch::eachTaskReachesItsBranchOnly()
 {
     QFETCH(QString, task);
-    QFETCH(bool, fails);
+    QFETCH(int, status);
     QFETCH(QStringList, branches);
 
     BranchWin window;
     settle(window);
     window.branches.clear();
-    if (fails)
-        service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), 404);
-    window.connected = fails ? 1 : 0;
+    if (status)
+        service.failWithStatus(QStringLiteral("/cgi-bin/tallex"), status);
+    window.connected = status ? 1 : 0;
 
-    if (!fails && branches.isEmpty())
+    if (!status && branches.isEmpty())
         UnknownTaskGuard::expectReport(task);
     send(window, task, QStringLiteral("/cgi-bin/tallex?f=ja&c=1"));
-    QTRY_COMPARE(window.connected, fails ? 0 : 1);
+    QTRY_COMPARE(window.connected, status ? 0 : 1);
     QCOMPARE(window.branches, branches);
+    if (status) {
+        QCOMPARE(window.statusLabel->text(),
+            QStringLiteral("Connection to ") + service.host() + QStringLiteral(" failed!"));
+        // Not followed, not retried.
+        QCOMPARE(service.requestTargets(), QStringList { "/cgi-bin/tallex?f=ja&c=1" });
+    }
+}
+
+void TestDispatch::answerOtherThanSuccessHaltsTheRun_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("requests"); // the run's requests before it halts
+
+    // The service answers every such request so: a redirect points back at
+    // the request itself, an error carries a body of its own.
+    QTest::newRow("stack path redirected to itself") << "/cgi-bin/tallex" << 302 << 1;
+    QTest::newRow("stack path not found, with a body") << "/cgi-bin/tallex" << 404 << 1;
+    QTest::newRow("stack path server error") << "/cgi-bin/tallex" << 500 << 1;
+    QTest::newRow("stack file redirected to itself") << "/stacks/*" << 302 << 2;
+    QTest::newRow("stack file not found, with a body") << "/stacks/*" << 404 << 2;
+    QTest::newRow("stack file server error") << "/stacks/*" << 500 << 2;
+}
+
+// "Download All" on a server that never answers with the stack: the first
+// stack's failure halts the run as a failed request does, with nothing
+// stored or recorded and every stack still queued.
+void TestDispatch::answerOtherThanSuccessHaltsTheRun()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, status);
+    QFETCH(int, requests);
+
+    // Each row starts from an empty stacks folder and no local jobs file.
+    const QDir stacks(home.filePath(QStringLiteral("location/stacks")));
+    for (const QString &name : stacks.entryList(QDir::Files | QDir::Hidden))
+        QVERIFY(QFile::remove(stacks.filePath(name)));
+    const QString jobsFile = home.filePath(QStringLiteral(".localjobs"));
+    QVERIFY(!QFile::exists(jobsFile) || QFile::remove(jobsFile));
+    ObservedWin window;
+    settle(window);
+    window.listMode = QStringLiteral("1");
+    window.serverstackBox->addItems(runStacks);
+    window.joblistView->setCurrentItem(
+        new QTreeWidgetItem(window.joblistView, QStringList { QStringLiteral("J1") }));
+    service.failWithStatus(pattern, status);
+    QCOMPARE(window.connected, 1);
+
+    window.dloadallButton->click();
+    QTRY_COMPARE(window.connected, 0);
+    QTRY_VERIFY(MainWindowTest::poolIsIdle(window));
+
+    QCOMPARE(window.statusLabel->text(),
+        QStringLiteral("Connection to ") + service.host() + QStringLiteral(" failed!"));
+    QCOMPARE(window.downloadStatus->text(), QStringLiteral("0 stacks remaining..."));
+    QCOMPARE(window.downloadQueue.size(), runStacks.size());
+    QCOMPARE(stacks.entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!TestFiles::readFile(jobsFile).contains("R7"));
+    QCOMPARE(MainWindowTest::localListLines(window).filter(QStringLiteral("R7")), QStringList());
+    // The redirect is not followed, and no later stack is asked for.
+    QCOMPARE(service.requestTargets().size(), requests);
 }
 
 void TestDispatch::poolHandsOutLowestIdleChannel()

@@ -39,7 +39,8 @@ private slots:
     void channelWithoutUrlDoesNothing();
     void getResolvesLocationAgainstUrl_data();
     void getResolvesLocationAgainstUrl();
-    void getOnBusyChannelQueuesBehindRunningTransfer();
+    void getOnBusyChannelAbandonsRunningTransfer_data();
+    void getOnBusyChannelAbandonsRunningTransfer();
 
 private:
     static QByteArray pattern(int size);
@@ -185,8 +186,12 @@ void TestMyHttp::failedTransfer_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<int>("value");
 
-    QTest::newRow("server error status") << "status" << 500;
-    QTest::newRow("not found status") << "status" << 404;
+    // An answer other than 2xx is no reply: its body, here "Status <code>",
+    // never reaches the receivers, and a redirect is not followed.
+    QTest::newRow("redirect to itself") << "status" << 302;
+    QTest::newRow("moved for good") << "status" << 301;
+    QTest::newRow("not found, with a body") << "status" << 404;
+    QTest::newRow("server error, with a body") << "status" << 500;
     QTest::newRow("body cut short and connection closed") << "cut" << 1000;
     QTest::newRow("chunked body cut short") << "chunked cut" << 30000;
     QTest::newRow("connection refused") << "refused" << 0;
@@ -198,7 +203,8 @@ void TestMyHttp::failedTransfer()
     QFETCH(int, value);
 
     QString url = service.url(QStringLiteral("/stacks/big"));
-    if (rule == QLatin1String("status")) {
+    const bool status = rule == QLatin1String("status");
+    if (status) {
         service.failWithStatus(QStringLiteral("/stacks/big"), value);
     } else if (rule.endsWith(QLatin1String("cut"))) {
         service.cutAfter(QStringLiteral("/stacks/big"), value);
@@ -212,6 +218,9 @@ void TestMyHttp::failedTransfer()
 
     MyHTTP channel;
     channel.setIndex(4);
+    int lengthAtDone = -1;
+    connect(
+        &channel, qOverload<int>(&MyHTTP::done), this, [&] { lengthAtDone = channel.length(); });
     QSignalSpy doneIndex(&channel, qOverload<int>(&MyHTTP::done));
     QSignalSpy done(&channel, qOverload<>(&MyHTTP::done));
     channel.setHost(url);
@@ -221,6 +230,10 @@ void TestMyHttp::failedTransfer()
     QCOMPARE(doneIndex.first().first().toInt(), 4);
     QCOMPARE(channel.success(), 0);
     QCOMPARE(channel.busy(), 0);
+    if (status) {
+        QCOMPARE(lengthAtDone, 0);
+        QCOMPARE(service.requestTargets(), QStringList { "/stacks/big" });
+    }
     // Nothing of a failed transfer is kept.
     QCOMPARE(channel.length(), 0);
     QCOMPARE(channel.bufferSize, 256);
@@ -439,22 +452,47 @@ void TestMyHttp::getResolvesLocationAgainstUrl()
     QCOMPARE(service.requestTargets(), QStringList { target });
 }
 
-void TestMyHttp::getOnBusyChannelQueuesBehindRunningTransfer()
+void TestMyHttp::getOnBusyChannelAbandonsRunningTransfer_data()
 {
-    // The second get resets the count at once; the first reply's bytes land at
-    // the start, and the second's are appended to them.
-    service.delay(QStringLiteral("/stacks/b255"), 100);
+    QTest::addColumn<QString>("running");
+
+    // Asked for and not yet answered, or with its body on the way.
+    QTest::newRow("head still awaited") << "delayed";
+    QTest::newRow("body arriving") << "arriving";
+}
+
+void TestMyHttp::getOnBusyChannelAbandonsRunningTransfer()
+{
+    QFETCH(QString, running);
+
+    service.delay(QStringLiteral("/stacks/b255"), 200);
+    service.sendSlowly(QStringLiteral("/stacks/big"), 5000, 20);
     MyHTTP channel;
     QList<QByteArray> replies;
     connect(&channel, qOverload<>(&MyHTTP::done), this,
         [&] { replies << QByteArray(channel.data(), channel.length()); });
     channel.setHost(service.url(QStringLiteral("/")));
-    channel.get("/stacks/b255");
+    if (running == QLatin1String("delayed")) {
+        channel.get("/stacks/b255");
+    } else {
+        channel.get("/stacks/big");
+        QTRY_VERIFY(channel.length() > 0);
+    }
     channel.get("/stacks/b10");
-    QTRY_COMPARE(replies.size(), 2);
-    QCOMPARE(replies.at(0), pattern(255));
-    QCOMPARE(replies.at(1), pattern(255) + pattern(10));
-    QCOMPARE(service.requestTargets(), QStringList({ "/stacks/b255", "/stacks/b10" }));
+    QCOMPARE(channel.busy(), 1);
+    QCOMPARE(channel.length(), 0);
+    QTRY_COMPARE(replies.size(), 1);
+    QCOMPARE(replies.at(0), pattern(10));
+    QCOMPARE(channel.success(), 1);
+
+    // The same slow reply again ends after the abandoned one would have:
+    // nothing of that one may come before it or be appended to it.
+    channel.get(running == QLatin1String("delayed") ? "/stacks/b255" : "/stacks/big");
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, 20000);
+    QCOMPARE(replies.at(1), running == QLatin1String("delayed") ? pattern(255) : pattern(200000));
+    QCOMPARE(channel.success(), 1);
+    QCOMPARE(service.requestTargets().last(),
+        running == QLatin1String("delayed") ? "/stacks/b255" : "/stacks/big");
 }
 
 QTEST_MAIN(TestMyHttp)

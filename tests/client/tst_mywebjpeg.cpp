@@ -117,6 +117,7 @@ void TestMyWebJpeg::failedTransferEmitsNothing_data()
 
     QTest::newRow("server error status") << "status" << 500;
     QTest::newRow("not found status") << "status" << 404;
+    QTest::newRow("redirect to itself") << "status" << 302;
     QTest::newRow("body cut short") << "cut" << 100;
 }
 

@@ -3,8 +3,11 @@
 // against the stand-in service.
 
 #include "mainwindowtest.h"
+#include "myhttp.h"
+#include "slidepreviewtest.h"
 #include "stackfilewriter.h"
 #include "standinservice.h"
+#include "testfiles.h"
 #include "veloriahrp.h"
 #include "veloriapreview.h"
 #include "veloriawin.h"
@@ -45,6 +48,7 @@ private slots:
     void serverStackPointsBothPreviews();
     void stacksOfOneSlideFetchItsImagesOnce();
     void clickOnEmptySpaceChangesNothing();
+    void quickClicksOnTwoSlidesShowTheSecond();
     void pickBeforeAnyReplyReconnectsFirst_data();
     void pickBeforeAnyReplyReconnectsFirst();
     void localJobFindsItsSlideAndScope_data();
@@ -85,6 +89,20 @@ void TestPreviewCoordination::initTestCase()
     const QByteArray stack = writeStackFile(makeTestStack(2, false));
     for (const char *line : { "R1 100 200", "R1 300 400", "R2 500 600" })
         QVERIFY(service.put(QStringLiteral("stacks/") + QLatin1String(line), stack));
+
+    // Two slides, each with images and a calibration of its own.
+    for (const char *slide : { "R3", "R4" }) {
+        const QByteArray small = encodeJpeg(makeTestImage(slide[1] - '0', 60, 40));
+        const QByteArray whole = encodeJpeg(makeTestImage(slide[1] - '0', 3060, 2036));
+        QVERIFY(service.put(QStringLiteral("small_slides/") + QLatin1String(slide), small));
+        QVERIFY(service.put(QStringLiteral("whole_slides/") + QLatin1String(slide), whole));
+        QVERIFY(service.put(
+            QStringLiteral("stacks/") + QLatin1String(slide) + " 378350 251625", stack));
+    }
+    QVERIFY(service.put(QStringLiteral("fiducials/R3.olympus.new"),
+        "100\n200\n2900\n200\n100\n1900\n2900\n1900\n"));
+    QVERIFY(service.put(QStringLiteral("fiducials/R4.olympus.new"),
+        "300\n100\n2900\n100\n300\n1900\n2900\n1900\n"));
 }
 
 void TestPreviewCoordination::init()
@@ -228,6 +246,31 @@ void TestPreviewCoordination::stacksOfOneSlideFetchItsImagesOnce()
     QCOMPARE(fetches().filter(QStringLiteral("R1")), firstSlide);
     QCOMPARE(scriptTargets(service).filter(QStringLiteral("f=ss")).size(), 4);
     QCOMPARE(win->reconnects, QStringList {});
+}
+
+// Two stacks of different slides clicked faster than any reply comes: both
+// previews end on the second slide, its images and its calibration.
+void TestPreviewCoordination::quickClicksOnTwoSlidesShowTheSecond()
+{
+    showStacks({ "R3 378350 251625", "R4 378350 251625" });
+    clickStackRow(0);
+    clickStackRow(1);
+    VeloriaHRP &hires = *win->hiresPreview;
+    QTRY_VERIFY(poolIsIdle(*win) && !win->preview->jpeg.http->busy()
+        && SlidePreviewTest::slideIsIdle(hires));
+
+    QCOMPARE(win->preview->slide, QStringLiteral("R4"));
+    QCOMPARE(hires.slide, QStringLiteral("R4"));
+    QCOMPARE(win->preview->image,
+        QImage::fromData(
+            TestFiles::readFile(service.dataDir() + QStringLiteral("/small_slides/R4")), "JPEG"));
+    QCOMPARE(hires.image,
+        QImage::fromData(
+            TestFiles::readFile(service.dataDir() + QStringLiteral("/whole_slides/R4")), "JPEG"));
+    // R4's square: 2600 by 1800 image pixels from (300, 100), its middle at (1600, 1000).
+    QCOMPARE(hires.newFiducials, 1);
+    QCOMPARE(hires.fiducials[0], IntegerPair(300, 100));
+    QCOMPARE(hires.transform(hires.location), IntegerPair(1600, 1000));
 }
 
 void TestPreviewCoordination::clickOnEmptySpaceChangesNothing()

@@ -24,6 +24,8 @@ namespace {
 const QByteArray scopeCorners = "100\n200\n2900\n200\n100\n1900\n2900\n1900\n";
 // The same square moved by (100, 100): the middle at (1600, 1150).
 const QByteArray plainCorners = "200\n300\n3000\n300\n200\n2000\n3000\n2000\n";
+// 2600 by 1800 image pixels from (300, 100): the middle at (1600, 1000).
+const QByteArray otherCorners = "300\n100\n2900\n100\n300\n1900\n2900\n1900\n";
 
 CoordinateTriple stage(float x, float y)
 {
@@ -48,6 +50,9 @@ private slots:
     void slideAsksImageThenFiducialsInTurn_data();
     void slideAsksImageThenFiducialsInTurn();
     void mappingFollowsEachSlide();
+    void secondOfTwoQuickSlidesHolds_data();
+    void secondOfTwoQuickSlidesHolds();
+    void plainFileOfTheSlideBeforeIsNotTaken();
     void slideNameStaysOneSegment();
     void latin1NamesGoOutByteForByte();
     void dotNamesFetchOnlyTheScopeFile_data();
@@ -99,6 +104,10 @@ void TestVeloriaHRP::initTestCase()
     QVERIFY(service.put(QStringLiteral("fiducials/S1.scope40.new"), scopeCorners));
     QVERIFY(service.put(QStringLiteral("fiducials/S1"), plainCorners));
     QVERIFY(service.put(QStringLiteral("fiducials/S2"), plainCorners));
+    QVERIFY(service.put(QStringLiteral("whole_slides/S4"), jpeg2));
+    QVERIFY(service.put(QStringLiteral("fiducials/S4.scope40.new"), otherCorners));
+    QVERIFY(service.put(QStringLiteral("whole_slides/S5"), jpeg2));
+    QVERIFY(service.put(QStringLiteral("fiducials/S5"), otherCorners));
     // S3 and NOJPEG have no fiducials at all.
 }
 
@@ -267,6 +276,78 @@ void TestVeloriaHRP::mappingFollowsEachSlide()
     load(*hrp, QStringLiteral("S3"), QStringLiteral("scope40"));
     QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1530, 1018));
     QCOMPARE(hrp->fiducials[0], IntegerPair(200, 300));
+}
+
+void TestVeloriaHRP::secondOfTwoQuickSlidesHolds_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("newFiducials");
+    QTest::addColumn<IntegerPair>("middle"); // where the slide's middle maps
+    QTest::addColumn<int>("image"); // which whole-slide image shows
+
+    QTest::newRow("both have scope files") << "S1"
+                                           << "S4" << 1 << IntegerPair(1600, 1000) << 2;
+    QTest::newRow("the second has only its plain file")
+        << "S1"
+        << "S5" << 0 << IntegerPair(1600, 1000) << 2;
+    QTest::newRow("the first has only its plain file") << "S2"
+                                                       << "S4" << 1 << IntegerPair(1600, 1000) << 2;
+    QTest::newRow("back to a slide with a scope file") << "S4"
+                                                       << "S1" << 1 << IntegerPair(1500, 1050) << 1;
+    QTest::newRow("the second has no file: built-in mapping")
+        << "S1"
+        << "S3" << 0 << IntegerPair(1530, 1018) << 2;
+}
+
+// Stepping through stacks of two slides faster than a round trip: both
+// slide changes in one turn of the event loop, the first slide's transfers
+// still running when the second's are asked for on the same channels.
+void TestVeloriaHRP::secondOfTwoQuickSlidesHolds()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, newFiducials);
+    QFETCH(IntegerPair, middle);
+    QFETCH(int, image);
+
+    auto hrp = makePreview();
+    int images = 0;
+    connect(&hrp->jpeg, &MyWebJPEG::newImageAvailable, this, [&images] { ++images; });
+    hrp->scope = QStringLiteral("scope40");
+    hrp->slideChange(first);
+    hrp->slideChange(second);
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
+
+    QCOMPARE(hrp->slide, second);
+    QCOMPARE(hrp->newFiducials, newFiducials);
+    QCOMPARE(hrp->transform(slideMiddle), middle);
+    QCOMPARE(images, 1);
+    QCOMPARE(hrp->image, image == 1 ? slide1 : slide2);
+}
+
+// The first slide's scope file fails and its plain file is on the way when
+// the next slide is asked for: that plain file, when it comes, is not the
+// mapping of the slide now shown.
+void TestVeloriaHRP::plainFileOfTheSlideBeforeIsNotTaken()
+{
+    service.delay(QStringLiteral("/fiducials/S2"), 300);
+    service.delay(QStringLiteral("/fiducials/S4.scope40.new"), 1500);
+    auto hrp = makePreview();
+    QList<IntegerPair> atPlainFileEnd;
+    connect(&hrp->oldFidHttp, qOverload<>(&MyHTTP::done), this,
+        [&] { atPlainFileEnd << hrp->transform(slideMiddle); });
+    hrp->scope = QStringLiteral("scope40");
+    hrp->slideChange(QStringLiteral("S2"));
+    QTRY_VERIFY(service.requestTargets().contains(QStringLiteral("/fiducials/S2")));
+    hrp->slideChange(QStringLiteral("S4"));
+    QTRY_VERIFY(SlidePreviewTest::slideIsIdle(*hrp));
+
+    // Whichever comes first, S2's square (its middle at (1600, 1150)) never holds.
+    QCOMPARE(atPlainFileEnd.size(), 1);
+    QVERIFY(atPlainFileEnd.first() != IntegerPair(1600, 1150));
+    QCOMPARE(hrp->newFiducials, 1);
+    QCOMPARE(hrp->transform(slideMiddle), IntegerPair(1600, 1000));
 }
 
 void TestVeloriaHRP::slideNameStaysOneSegment()

@@ -194,11 +194,9 @@ void TestVeloriaPreview::constructedAtTheSlideCentre()
     QCOMPARE(fresh.imageLoaded, 0);
     QCOMPARE(fresh.markerVisible, 0);
     QVERIFY(fresh.image.isNull());
-    for (const CoordinateTriple &t : { fresh.destination, fresh.physical }) {
-        QCOMPARE(t.x, 378350.0f);
-        QCOMPARE(t.y, 251625.0f);
-        QCOMPARE(t.z, 0.0f);
-    }
+    QCOMPARE(fresh.destination.x, 378350.0f);
+    QCOMPARE(fresh.destination.y, 251625.0f);
+    QCOMPARE(fresh.destination.z, 0.0f);
 }
 
 void TestVeloriaPreview::stageToPixel_data()

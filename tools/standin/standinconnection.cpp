@@ -18,6 +18,10 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 403:
@@ -94,9 +98,13 @@ void StandinConnection::handle(const QByteArray &head)
     }
     const QString target = QString::fromLatin1(words.at(1));
     const StandinPlan plan = StandinPlan::forTarget(server->rules(), target);
-    const StandinAnswer answer = plan.status > 0
+    StandinAnswer answer = plan.status > 0
         ? StandinAnswer::error(plan.status)
         : server->router().answer(target, QString::fromLatin1(host));
+    // A redirect sends the client back to what it asked for, as a server
+    // caught in a loop does.
+    if (plan.status >= 300 && plan.status <= 399)
+        answer.location = words.at(1);
     const bool headOnly = method == "HEAD";
     if (plan.delayMs > 0)
         QTimer::singleShot(plan.delayMs, this, [=] { respond(answer, plan, headOnly); });
@@ -133,6 +141,8 @@ void StandinConnection::respond(const StandinAnswer &answer, const StandinPlan &
 
     QByteArray header = "HTTP/1.1 " + QByteArray::number(answer.status) + ' '
         + reasonPhrase(answer.status) + "\r\nContent-Type: " + answer.contentType + "\r\n";
+    if (!answer.location.isEmpty())
+        header += "Location: " + answer.location + "\r\n";
     header += chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
                       : "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     header += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";

@@ -11,6 +11,8 @@ struct StandinAnswer {
     QByteArray body;
     QString filePath;
     QByteArray contentType = "text/plain";
+    // Sent as the Location header when not empty.
+    QByteArray location;
 
     static StandinAnswer error(int status);
 };

@@ -17,6 +17,7 @@
 // "<pattern> cut <bytes>"; "#" starts a comment line. A slow body keeps its
 // Content-Length, as the real service sends it; a chunked one announces no
 // length. A cut body is announced at its full length, as on a dropped line.
+// A 3xx status points its Location back at the request's own target.
 struct StandinRule {
     enum Kind { Status, Delay, Slow, Chunked, Cut };
 
