@@ -45,6 +45,7 @@ private slots:
     void failedDemoStartLeavesNothingRunning();
     void startWithoutDisplayTellsWhatItSaved_data();
     void startWithoutDisplayTellsWhatItSaved();
+    void demoStepWithoutErrexitSaysWhatFailed();
 
 private:
     // One demo folder for the starts, so its sample data is made once.
@@ -307,23 +308,28 @@ void TestSetupScripts::failedDemoStartLeavesNothingRunning()
 void TestSetupScripts::startWithoutDisplayTellsWhatItSaved_data()
 {
     QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("delay"); // seconds before the picture
     QTest::addColumn<QByteArray>("import");
     QTest::addColumn<QString>("failure"); // empty: the screenshot is saved
 
-    // The program stays up until it is ended, under its own name.
+    // The program stays up until it is ended, under its own name, and is
+    // pictured after a second; one that ends at once must be seen ending
+    // however slowly it starts, so its picture would come only after a minute.
     const QByteArray staysUp = R"(exec -a "$0" sleep 60)";
     const QByteArray writes = R"(printf 'picture' >"$3")";
-    QTest::newRow("the program stays up: saved") << staysUp << writes << "";
-    QTest::newRow("the program exits 3 at once") << QByteArray(
-        "exit 3") << writes << "No screenshot: the program ended (status 3) before it was taken.";
-    QTest::newRow("the program ends at once without an error") << QByteArray(
-        "exit 0") << writes << "No screenshot: the program ended (status 0) before it was taken.";
-    QTest::newRow("import fails") << staysUp
+    QTest::newRow("the program stays up: saved") << staysUp << "1" << writes << "";
+    QTest::newRow("the program exits 3 at once")
+        << QByteArray("exit 3") << "60" << writes
+        << "No screenshot: the program ended (status 3) before it was taken.";
+    QTest::newRow("the program ends at once without an error")
+        << QByteArray("exit 0") << "60" << writes
+        << "No screenshot: the program ended (status 0) before it was taken.";
+    QTest::newRow("import fails") << staysUp << "1"
                                   << QByteArray(
                                          "echo 'import: unable to open X server' >&2; exit 1")
                                   << "No screenshot: import failed (status 1).";
     QTest::newRow("import writes nothing")
-        << staysUp << QByteArray("exit 0") << "No screenshot: import wrote nothing to ";
+        << staysUp << "1" << QByteArray("exit 0") << "No screenshot: import wrote nothing to ";
 }
 
 // Without a display the program runs under Xvfb (played here by a stand-in
@@ -331,6 +337,7 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved_data()
 void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
 {
     QFETCH(QByteArray, program);
+    QFETCH(QString, delay);
     QFETCH(QByteArray, import);
     QFETCH(QString, failure);
 
@@ -356,7 +363,7 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
     env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("ZELVA_SHOT_DELAY"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ZELVA_SHOT_DELAY"), delay);
     const Run run = runBash(QStringLiteral("source \"%1/scripts/lib/start.sh\"\nzelva_start own %2")
                                 .arg(root, programPath),
         env, root);
@@ -372,6 +379,40 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
         QVERIFY2(!run.output.contains(saved), qPrintable(run.output));
         QVERIFY2(!QFileInfo::exists(shot), qPrintable(run.output));
     }
+    const QStringList left = killProcessesNaming(dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
+}
+
+// The demo's start runs under "||" (as here) or "if", where a failing step
+// does not end the shell: the sample data's marker that cannot be written
+// (a folder stands in its place) stops the start with a word, before the
+// service is started on data that was never marked complete.
+void TestSetupScripts::demoStepWithoutErrexitSaysWhatFailed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tools = dir.filePath(QStringLiteral("tools"));
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    QVERIFY(QDir().mkpath(tools));
+    QVERIFY(QFile::link(toolsFolder() + QStringLiteral("/zelva-standin"),
+        tools + QStringLiteral("/zelva-standin")));
+    QVERIFY(writeScript(tools + QStringLiteral("/zelva-sampledata"), R"(mkdir -p "$1/.complete")"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("ZELVA_DEMO_BIN"), tools);
+    env.insert(QStringLiteral("ZELVA_DEMO_DATABASE"), QStringLiteral("0"));
+    const Run run = runBash(QStringLiteral("source \"$1/scripts/lib/demo.sh\"\n"
+                                           "zelva_demo_start %1 || echo 'the start failed'\n"
+                                           "zelva_demo_stop")
+                                .arg(demo),
+        env, dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("The demo could not start: could not write ") + demo
+                 + QStringLiteral("/data.new/.complete.")),
+        qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("the start failed")), qPrintable(run.output));
+    QVERIFY2(!QFileInfo::exists(demo + QStringLiteral("/data")), qPrintable(run.output));
     const QStringList left = killProcessesNaming(dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
 }
