@@ -50,30 +50,41 @@ _zelva_quote() {
     fi
 }
 
-# The text of a command as the user reads it: "$@" and $NAME, ${NAME} or
-# "$NAME" of a set variable are replaced by their words. The failing
-# function's variables are in scope here, as the trap runs inside it.
+# The text of a command as the user reads it: "$@", $1 to $9, and $NAME,
+# ${NAME} or "$NAME" of a set variable are replaced by their words; anything
+# else stays as written. The failing function's variables and arguments are
+# the ones meant, as the trap runs inside it.
 _zelva_expand() {
-    local _zelva_text=$1 _zelva_out="" _zelva_name _zelva_words="" _zelva_w
+    local _zelva_text=$1 _zelva_out="" _zelva_name _zelva_value _zelva_words="" _zelva_w
     shift
     for _zelva_w in "$@"; do
         _zelva_words+="${_zelva_words:+ }$(_zelva_quote "$_zelva_w")"
     done
     _zelva_text=${_zelva_text//'"$@"'/$_zelva_words}
-    local _zelva_pattern='^([^$]*)\$(\{([A-Za-z_][A-Za-z0-9_]*)\}|([A-Za-z_][A-Za-z0-9_]*))(.*)$'
-    while [[ $_zelva_text =~ $_zelva_pattern ]]; do
-        _zelva_name=${BASH_REMATCH[3]}${BASH_REMATCH[4]}
-        _zelva_out+=${BASH_REMATCH[1]}
-        _zelva_text=${BASH_REMATCH[5]}
-        if [ -n "${!_zelva_name+set}" ] && ! declare -p "$_zelva_name" 2>/dev/null | grep -q '^declare -[aA]'; then
-            # A quoted variable loses its quotes: the word stands for it.
+    local _zelva_reference='^\$(\{([A-Za-z_][A-Za-z0-9_]*|[1-9])\}|([A-Za-z_][A-Za-z0-9_]*|[1-9]))(.*)$'
+    while [[ $_zelva_text == *'$'* ]]; do
+        _zelva_out+=${_zelva_text%%'$'*}
+        _zelva_text=\$${_zelva_text#*'$'}
+        _zelva_value=""
+        if [[ $_zelva_text =~ $_zelva_reference ]]; then
+            _zelva_name=${BASH_REMATCH[2]}${BASH_REMATCH[3]}
+            if [[ $_zelva_name == [1-9] ]]; then
+                [ "$_zelva_name" -le $# ] && _zelva_value=$(_zelva_quote "${!_zelva_name}")
+            elif [ -n "${!_zelva_name+set}" ] && [[ $(declare -p "$_zelva_name" 2>/dev/null) != 'declare -'[aA]* ]]; then
+                _zelva_value=$(_zelva_quote "${!_zelva_name}")
+            fi
+        fi
+        if [ -n "$_zelva_value" ]; then
+            _zelva_text=${BASH_REMATCH[4]}
+            # A quoted reference loses its quotes: the word stands for it.
             if [[ $_zelva_out == *'"' && $_zelva_text == '"'* ]]; then
                 _zelva_out=${_zelva_out%'"'}
                 _zelva_text=${_zelva_text#'"'}
             fi
-            _zelva_out+=$(_zelva_quote "${!_zelva_name}")
+            _zelva_out+=$_zelva_value
         else
-            _zelva_out+=\$${BASH_REMATCH[2]}
+            _zelva_out+='$'
+            _zelva_text=${_zelva_text#'$'}
         fi
     done
     printf '%s' "$_zelva_out$_zelva_text"

@@ -179,6 +179,10 @@ void TestSetupScripts::stopNamesTheCommandThatFailed_data()
         << QByteArray("launch() {\n    \"$@\"\n}\nlaunch sh -c 'exit 3' from-here\n")
         << "stopped: 'sh -c exit\\ 3 from-here' failed (status 3)"
         << "\"$@\"";
+    QTest::newRow("a function's argument")
+        << QByteArray("build() {\n    sh -c 'exit 2' \"$1\" -j\"$(nproc)\"\n}\nbuild build/asan\n")
+        << "stopped: 'sh -c 'exit 2' build/asan -j\"$(nproc)\"' failed (status 2)"
+        << "\"$1\"";
     QTest::newRow("a pipeline over two lines, named by its variables")
         << QByteArray("bench=/bin/false\nlog=/dev/null\n\"$bench\" \\\n    | tee -a \"$log\"\n")
         << "stopped: command 1 of 2 in '/bin/false | tee -a /dev/null' failed (status 1)"
