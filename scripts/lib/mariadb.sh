@@ -55,14 +55,16 @@ _zelva_mariadb_pids_in() {
 }
 
 # Stops every server working on DIR, one left by a killed run too, and one
-# that is still starting: SIGTERM, then SIGKILL after ten seconds.
+# that is still starting: SIGTERM, then SIGKILL after three seconds (a server
+# still starting may not act on SIGTERM for long, and the folder is thrown
+# away after).
 _zelva_mariadb_kill_dir() {
     local dir=$1 pids pid i
     # Not the pid file: its process may have ended and the number be reused.
     mapfile -t pids < <(_zelva_mariadb_pids_in "$dir")
     [ ${#pids[@]} -gt 0 ] || return 0
     kill "${pids[@]}" 2>/dev/null || true
-    for i in $(seq 1 100); do
+    for i in $(seq 1 30); do
         for pid in "${pids[@]}"; do
             _zelva_mariadb_running "$pid" && break
             pid=""

@@ -157,7 +157,7 @@ void TestInterruptedStart::signalWhileTheDatabaseStartsLeavesNothingRunning()
     else
         ::kill(static_cast<pid_t>(shell.processId()), SIGTERM);
 
-    // The stop waits at most ten seconds for a server before killing it.
+    // The stop waits a few seconds for a server before killing it.
     QVERIFY2(shell.waitForFinished(60000), "the command did not end");
     const QString output = QString::fromLocal8Bit(shell.readAll());
     QVERIFY2(shell.exitStatus() == QProcess::NormalExit, qPrintable(output));
