@@ -2,6 +2,7 @@
 # Usage: scripts/analysis-screenshot.sh BUILD_DIR OUT.png
 # Pictures the analysis window in counting mode (marks, counting box, ruler) on
 # a virtual X display, with the real window system's fonts and style.
+. "$(dirname "$0")/lib/needbash.sh"
 set -euo pipefail
 if [ $# -ne 2 ]; then
     echo "usage: $0 BUILD_DIR OUT.png" >&2

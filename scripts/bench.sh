@@ -3,6 +3,7 @@
 # its ratio against a reference measured in the same run, and states each of
 # its goals in a "GOAL" line, gathered into a summary at the end. The display
 # benchmark also runs under Xvfb, as the stack widget is drawn on a desktop.
+. "$(dirname "$0")/lib/needbash.sh"
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare

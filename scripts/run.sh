@@ -8,6 +8,7 @@
 #   bash scripts/run.sh --fresh  the demo, after throwing away what was done in it
 #   bash scripts/run.sh --own    no demo: the program in your own home folder,
 #                                against the service your settings name
+. "$(dirname "$0")/lib/needbash.sh"
 set -euo pipefail
 
 mode=demo

@@ -4,6 +4,7 @@
 # test suite, runs the threaded units under ThreadSanitizer, runs every suite
 # again on the Release build, then fuzzes every parser of outside bytes for a
 # bounded time.
+. "$(dirname "$0")/lib/needbash.sh"
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare
@@ -13,11 +14,12 @@ scripts/format-check.sh
 
 zelva_build build/asan -DCMAKE_BUILD_TYPE=Debug -DZELVA_SANITIZE=ON -DZELVA_BUILD_TESTS=ON
 
-# The private slide database, stopped again however the run ends.
+# The private slide database, stopped again however the run ends: the stop is
+# in place before the server starts, so it also ends one still starting.
 if [ -f scripts/lib/mariadb.sh ]; then
     source scripts/lib/mariadb.sh
+    zelva_on_exit zelva_mariadb_stop
     zelva_mariadb_start "$ZELVA_ROOT/build/mariadb"
-    trap zelva_mariadb_stop EXIT
 fi
 
 export QT_QPA_PLATFORM=offscreen

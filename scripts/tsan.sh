@@ -4,6 +4,7 @@
 # inversion or a thread left unjoined in this project's code fails the run;
 # tests/tsan.supp keeps out reports from inside the system's Qt, which is not
 # built with the sanitizer (tests/CMakeLists.txt passes it to every suite).
+. "$(dirname "$0")/lib/needbash.sh"
 set -euo pipefail
 source "$(dirname "$0")/lib/setup.sh"
 zelva_prepare

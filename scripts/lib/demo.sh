@@ -33,31 +33,40 @@ _zelva_demo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd
 }
 
+# These functions run under "||" or "if", where a failing command does not end
+# the script: each step checks its own status and says what failed.
+_zelva_demo_fail() {
+    echo "The demo could not start: $*." >&2
+    return 1
+}
+
 # Makes the sample data unless an earlier run left it complete, made by the
 # maker as it is now: a changed maker may write other stacks, a maker only
 # linked again writes the same. The service's rules stay.
 _zelva_demo_data() {
     local bin=$1 dir=$2
     local maker
-    maker=$(cksum <"$bin/zelva-sampledata") || return 1
+    maker=$(cksum <"$bin/zelva-sampledata") || _zelva_demo_fail "could not read $bin/zelva-sampledata" || return
     if [ -f "$dir/data/.complete" ] && [ "$(cat "$dir/data/.complete")" = "$maker" ]; then
         return 0
     fi
-    rm -rf "$dir/data.new"
+    rm -rf "$dir/data.new" || _zelva_demo_fail "could not remove $dir/data.new" || return
     echo "Making the sample data in $dir/data ..."
-    "$bin/zelva-sampledata" "$dir/data.new" || return 1
+    "$bin/zelva-sampledata" "$dir/data.new" || _zelva_demo_fail "zelva-sampledata failed" || return
     if [ -f "$dir/data/rules.txt" ]; then
-        cp "$dir/data/rules.txt" "$dir/data.new/rules.txt" || return 1
+        cp "$dir/data/rules.txt" "$dir/data.new/rules.txt" \
+            || _zelva_demo_fail "could not keep the service's rules ($dir/data/rules.txt)" || return
     fi
-    printf '%s\n' "$maker" >"$dir/data.new/.complete"
-    rm -rf "$dir/data"
-    mv "$dir/data.new" "$dir/data"
+    printf '%s\n' "$maker" >"$dir/data.new/.complete" \
+        || _zelva_demo_fail "could not write $dir/data.new/.complete" || return
+    rm -rf "$dir/data" || _zelva_demo_fail "could not remove the old sample data $dir/data" || return
+    mv "$dir/data.new" "$dir/data" || _zelva_demo_fail "could not move $dir/data.new to $dir/data"
 }
 
 # Starts the stand-in service and waits for the port it prints.
 _zelva_demo_standin() {
     local bin=$1 dir=$2
-    : >"$dir/standin.port"
+    : >"$dir/standin.port" || _zelva_demo_fail "could not write $dir/standin.port" || return
     "$bin/zelva-standin" --data "$dir/data" --log "$dir/requests.log" \
         >"$dir/standin.port" 2>"$dir/standin.log" &
     ZELVA_DEMO_STANDIN_PID=$!
@@ -73,7 +82,7 @@ _zelva_demo_standin() {
     done
     echo "The stand-in service did not start:" >&2
     cat "$dir/standin.log" >&2
-    return 1
+    _zelva_demo_fail "no stand-in service"
 }
 
 # The settings file with this run's service and database in it: the lines of
@@ -89,7 +98,7 @@ _zelva_demo_settings() {
             zelva_mariadb_settings
         fi
     )
-    [ -f "$file" ] || : >"$file"
+    [ -f "$file" ] || : >"$file" || _zelva_demo_fail "could not make $file" || return
     awk -v ours="$ours" '
         BEGIN {
             n = split(ours, lines, "\n")
@@ -124,7 +133,8 @@ _zelva_demo_settings() {
                 if (done[order[i]]) continue
                 current = order[i]; print current; flush()
             }
-        }' "$file" >"$file.new" && mv "$file.new" "$file"
+        }' "$file" >"$file.new" || _zelva_demo_fail "could not write $file.new" || return
+    mv "$file.new" "$file" || _zelva_demo_fail "could not replace $file"
 }
 
 # The demo's home, kept from run to run: the stacks location chosen at the
@@ -133,12 +143,14 @@ _zelva_demo_settings() {
 _zelva_demo_home() {
     local dir=$1 host=$2
     local home="$dir/home"
-    mkdir -p "$home/.config/Zelva" || return 1
+    mkdir -p "$home/.config/Zelva" || _zelva_demo_fail "could not make the home folder $home" || return
     if [ ! -e "$home/.veloriaprefs" ]; then
-        mkdir -p "$home/stacks-location/stacks" || return 1
-        printf '%s' "$home/stacks-location" >"$home/.veloriaprefs"
+        mkdir -p "$home/stacks-location/stacks" \
+            || _zelva_demo_fail "could not make $home/stacks-location/stacks" || return
+        printf '%s' "$home/stacks-location" >"$home/.veloriaprefs" \
+            || _zelva_demo_fail "could not write $home/.veloriaprefs" || return
     fi
-    _zelva_demo_settings "$home/.config/Zelva/Zelva 3-D.ini" "$host" || return 1
+    _zelva_demo_settings "$home/.config/Zelva/Zelva 3-D.ini" "$host" || return
 
     ZELVA_DEMO_OLD_HOME=$HOME
     ZELVA_DEMO_OLD_XDG_CONFIG_HOME=${XDG_CONFIG_HOME-}
@@ -150,22 +162,22 @@ _zelva_demo_home() {
 zelva_demo_start() {
     local dir=${1:?zelva_demo_start needs a folder}
     local root bin
-    root=$(_zelva_demo_root)
+    root=$(_zelva_demo_root) || _zelva_demo_fail "could not find the project folder" || return
     bin=${ZELVA_DEMO_BIN:-$root/build/release}
     if [ ! -x "$bin/zelva-standin" ] || [ ! -x "$bin/zelva-sampledata" ]; then
         echo "The demo tools are missing in $bin (build the project first)." >&2
         return 1
     fi
-    mkdir -p "$dir"
-    dir=$(cd "$dir" && pwd)
+    mkdir -p "$dir" || _zelva_demo_fail "could not make $dir" || return
+    dir=$(cd "$dir" && pwd) || _zelva_demo_fail "could not enter $dir" || return
     if [ "$dir" = / ] || [ "$dir" = "$HOME" ]; then
         echo "Refusing to use $dir for the demo: it becomes the demo's home." >&2
         return 1
     fi
     ZELVA_DEMO_DIR=$dir
 
-    _zelva_demo_data "$bin" "$dir" || return 1
-    _zelva_demo_standin "$bin" "$dir" || return 1
+    _zelva_demo_data "$bin" "$dir" || return
+    _zelva_demo_standin "$bin" "$dir" || return
 
     # The slide database is a bonus: without it the job list shows no strains.
     if [ "${ZELVA_DEMO_DATABASE:-1}" != 0 ] && [ -f "$root/scripts/lib/mariadb.sh" ] \
@@ -179,7 +191,7 @@ zelva_demo_start() {
         fi
     fi
 
-    _zelva_demo_home "$dir" "127.0.0.1:$ZELVA_DEMO_PORT" || return 1
+    _zelva_demo_home "$dir" "127.0.0.1:$ZELVA_DEMO_PORT" || return
     echo "Stand-in service on 127.0.0.1:$ZELVA_DEMO_PORT serving $dir/data (log: $dir/requests.log)"
 }
 
@@ -189,10 +201,12 @@ zelva_demo_stop() {
         wait "$ZELVA_DEMO_STANDIN_PID" 2>/dev/null || true
         ZELVA_DEMO_STANDIN_PID=""
     fi
-    if [ -n "$ZELVA_DEMO_DB" ]; then
+    # Also a server still starting, or one whose start failed part-way: the
+    # database's own record says what there is to stop.
+    if declare -F zelva_mariadb_stop >/dev/null; then
         zelva_mariadb_stop
-        ZELVA_DEMO_DB=""
     fi
+    ZELVA_DEMO_DB=""
     if [ -n "$ZELVA_DEMO_OLD_HOME" ]; then
         export HOME="$ZELVA_DEMO_OLD_HOME"
         if [ -n "$ZELVA_DEMO_OLD_XDG_CONFIG_HOME" ]; then
@@ -209,6 +223,7 @@ zelva_demo_stop() {
 zelva_demo_forget() {
     local dir=${1:?zelva_demo_forget needs a folder}
     [ -d "$dir" ] || return 0
-    dir=$(cd "$dir" && pwd)
-    rm -rf "$dir/home" "$dir/data/rules.txt" "$dir/requests.log"
+    dir=$(cd "$dir" && pwd) || _zelva_demo_fail "could not enter $dir" || return
+    rm -rf "$dir/home" "$dir/data/rules.txt" "$dir/requests.log" \
+        || _zelva_demo_fail "could not throw away what was done in the demo ($dir)"
 }

@@ -31,20 +31,48 @@ _zelva_mariadb_ping() {
         -u "$(id -un)" --connect-timeout=2 ping >/dev/null 2>&1
 }
 
-# Stops the server whose pid file lies in DIR, if one runs (an earlier run
-# may have been killed before it could clean up).
+# Whether process PID still runs (a zombie, ended but not yet reaped, does not).
+_zelva_mariadb_running() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
+# The processes that work on DIR's data: the server, and the installer and
+# the server it runs while the data folder is made.
+_zelva_mariadb_pids_in() {
+    local datadir="--datadir=$1/data" proc args arg
+    for proc in /proc/[0-9]*; do
+        mapfile -d '' args 2>/dev/null <"$proc/cmdline" || continue
+        for arg in "${args[@]}"; do
+            if [ "$arg" = "$datadir" ]; then
+                echo "${proc#/proc/}"
+                break
+            fi
+        done
+    done
+}
+
+# Stops every server working on DIR, one left by a killed run too, and one
+# that is still starting: SIGTERM, then SIGKILL after three seconds (a server
+# still starting may not act on SIGTERM for long, and the folder is thrown
+# away after).
 _zelva_mariadb_kill_dir() {
-    local dir=$1 pid
-    [ -f "$dir/mariadbd.pid" ] || return 0
-    pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    local i
-    for i in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || return 0
+    local dir=$1 pids pid i
+    # Not the pid file: its process may have ended and the number be reused.
+    mapfile -t pids < <(_zelva_mariadb_pids_in "$dir")
+    [ ${#pids[@]} -gt 0 ] || return 0
+    kill "${pids[@]}" 2>/dev/null || true
+    for i in $(seq 1 30); do
+        for pid in "${pids[@]}"; do
+            _zelva_mariadb_running "$pid" && break
+            pid=""
+        done
+        [ -n "$pid" ] || return 0
         sleep 0.1
     done
-    kill -9 "$pid" 2>/dev/null || true
+    kill -9 "${pids[@]}" 2>/dev/null || true
 }
 
 # Waits until the server answers, or gives up when it has died.
@@ -52,7 +80,7 @@ _zelva_mariadb_wait() {
     local i
     for i in $(seq 1 300); do
         _zelva_mariadb_ping && return 0
-        kill -0 "$ZELVA_MARIADB_PID" 2>/dev/null || return 1
+        _zelva_mariadb_running "$ZELVA_MARIADB_PID" || return 1
         sleep 0.1
     done
     return 1
@@ -87,17 +115,25 @@ zelva_mariadb_start() {
         dir="$dir-$$"
     fi
     _zelva_mariadb_kill_dir "$dir"
-    rm -rf "$dir"
-    mkdir -p "$dir/data" "$dir/tmp"
-    chmod 700 "$dir"
-    echo "$$" >"$dir/owner"
-    dir=$(cd "$dir" && pwd)
+    if ! rm -rf "$dir" || ! mkdir -p "$dir/data" "$dir/tmp" || ! chmod 700 "$dir" \
+        || ! echo "$$" >"$dir/owner" || ! dir=$(cd "$dir" && pwd); then
+        echo "Could not make the folder $dir for the private MariaDB server." >&2
+        return 1
+    fi
+    # Known before anything starts in it, so that a stop, even one while the
+    # server is still starting, finds what works on it.
     ZELVA_MARIADB_DIR=$dir
 
     # A Unix socket path may hold little more than 100 bytes.
     local socket="$dir/mysqld.sock"
     if [ ${#socket} -gt 100 ]; then
-        socket=$(mktemp -d /tmp/zelva-db.XXXXXX)/mysqld.sock
+        local short
+        if ! short=$(mktemp -d /tmp/zelva-db.XXXXXX); then
+            echo "Could not make a folder in /tmp for the MariaDB socket." >&2
+            zelva_mariadb_stop
+            return 1
+        fi
+        socket=$short/mysqld.sock
     fi
     export ZELVA_TEST_DB_SOCKET=$socket
 
@@ -123,13 +159,14 @@ zelva_mariadb_start() {
         if _zelva_mariadb_wait; then
             break
         fi
-        kill "$ZELVA_MARIADB_PID" 2>/dev/null || true
+        _zelva_mariadb_kill_dir "$dir"
         wait "$ZELVA_MARIADB_PID" 2>/dev/null || true
         ZELVA_MARIADB_PID=""
     done
     if [ -z "$ZELVA_MARIADB_PID" ]; then
         echo "The private MariaDB server did not start:" >&2
-        tail -n 20 "$dir/console.log" "$dir/error.log" >&2
+        tail -n 20 "$dir/console.log" "$dir/error.log" >&2 || true
+        zelva_mariadb_stop
         return 1
     fi
     export ZELVA_TEST_DB_PORT=$port
@@ -137,6 +174,11 @@ zelva_mariadb_start() {
     # Letters and digits only, so it needs no quoting in SQL or in a shell.
     local raw
     raw=$(head -c 64 /dev/urandom | base64 -w0 | tr -dc 'A-Za-z0-9')
+    if [ ${#raw} -lt 24 ]; then
+        echo "Could not make a password for the slide database." >&2
+        zelva_mariadb_stop
+        return 1
+    fi
     export ZELVA_DB_PASSWORD=${raw:0:24}
 
     # The user is made for the socket ("localhost") and for the loopback port;
@@ -170,16 +212,22 @@ zelva_mariadb_settings() {
 zelva_mariadb_stop() {
     local dir=$ZELVA_MARIADB_DIR
     [ -n "$dir" ] || return 0
-    if [ -n "$ZELVA_MARIADB_PID" ] && kill -0 "$ZELVA_MARIADB_PID" 2>/dev/null; then
-        mariadb-admin --no-defaults --protocol=socket --socket="$ZELVA_TEST_DB_SOCKET" \
-            -u "$(id -un)" shutdown >/dev/null 2>&1 || kill "$ZELVA_MARIADB_PID" 2>/dev/null || true
+    if [ -n "$ZELVA_MARIADB_PID" ] && _zelva_mariadb_running "$ZELVA_MARIADB_PID"; then
+        mariadb-admin --no-defaults --protocol=socket --socket="${ZELVA_TEST_DB_SOCKET-}" \
+            -u "$(id -un)" --connect-timeout=2 shutdown >/dev/null 2>&1 || true
+    fi
+    # Whatever still works on the folder: a server that did not answer (one
+    # still starting), the installer, or one whose pid was not yet known.
+    _zelva_mariadb_kill_dir "$dir"
+    if [ -n "$ZELVA_MARIADB_PID" ]; then
         wait "$ZELVA_MARIADB_PID" 2>/dev/null || true
     fi
-    _zelva_mariadb_kill_dir "$dir"
-    case "$ZELVA_TEST_DB_SOCKET" in
+    case "${ZELVA_TEST_DB_SOCKET-}" in
         /tmp/zelva-db.*) rm -rf "$(dirname "$ZELVA_TEST_DB_SOCKET")" ;;
     esac
-    rm -rf "$dir"
+    if ! rm -rf "$dir"; then
+        echo "Could not remove the private MariaDB server's folder $dir." >&2
+    fi
     ZELVA_MARIADB_DIR=""
     ZELVA_MARIADB_PID=""
     unset ZELVA_TEST_DB_SOCKET ZELVA_TEST_DB_PORT ZELVA_TEST_DB_USER ZELVA_DB_PASSWORD

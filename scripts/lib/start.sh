@@ -9,10 +9,15 @@
 # folder, the demo's or the user's, so every folder dialog opens there and
 # whatever the user saves without choosing a folder stays in that home.
 # Without a display it runs under Xvfb, a screenshot is saved to
-# build/screenshot.png and the program is ended. The demo's servers are
+# build/screenshot.png and the program is ended; a program that ended before
+# the picture was taken, or a picture that was not written, fails the start
+# (scripts/lib/screenshot.sh). The demo's servers are
 # stopped when the script ends, however it ends: the clean-up is in place
 # before anything is started, so a start that fails part-way leaves no
 # process behind.
+
+# shellcheck source=setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 zelva_start() {
     local mode=$1
@@ -22,10 +27,7 @@ zelva_start() {
     if [ "$mode" != own ]; then
         # shellcheck source=demo.sh
         source "$root/scripts/lib/demo.sh"
-        trap zelva_demo_stop EXIT
-        # A signal ends the script through its exit, so the clean-up runs.
-        trap 'exit 130' INT
-        trap 'exit 143' TERM HUP
+        zelva_on_exit zelva_demo_stop
         local demo=${ZELVA_DEMO_FOLDER:-$root/build/demo}
         if [ "$mode" = fresh ]; then
             zelva_demo_forget "$demo"
@@ -38,11 +40,13 @@ zelva_start() {
         "$@"
     else
         local shot="$root/build/screenshot.png"
-        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-            "$@" & app=$!
-            sleep "${ZELVA_SHOT_DELAY:-6}"
-            import -window root "'"$shot"'"
-            kill $app 2>/dev/null; wait $app 2>/dev/null; true' _ "$@"
+        # An older picture must not pass for this run's.
+        rm -f "$shot"
+        if ! QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+            bash "$root/scripts/lib/screenshot.sh" "$shot" "$@"; then
+            echo "No display: ran under Xvfb, but no screenshot of the program was saved." >&2
+            return 1
+        fi
         echo "No display: ran under Xvfb and saved a screenshot to $shot"
     fi
 }

@@ -5,6 +5,7 @@
 // Forgetting the demo starts it afresh.
 
 #include "mainwindowtest.h"
+#include "scriptshell.h"
 #include "testfiles.h"
 #include "testhome.h"
 #include "veloriawin.h"
@@ -20,15 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using ScriptShell::sourceRoot;
+using ScriptShell::toolsFolder;
+
 namespace {
-
-const QString sourceRoot = QStringLiteral(ZELVA_TEST_DATA_DIR "/../..");
-
-// The demo's tools are built beside the program, one folder above the suites.
-QString toolsFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
-}
 
 // The demo script in a shell of its own: started, it keeps the stand-in
 // service running until stopped. The slide database is left out; its
@@ -49,7 +45,7 @@ public:
                                "printf '%s\\n%s\\n' \"$HOME\" \"$ZELVA_DEMO_PORT\"\n"
                                "read -r _\n"
                                "zelva_demo_stop"),
-                QStringLiteral("demo"), sourceRoot, folder });
+                QStringLiteral("demo"), sourceRoot(), folder });
         // HOME and the port, once the demo is up. Generous: the first start
         // writes the sample data.
         QStringList lines;
@@ -83,7 +79,7 @@ bool forgetDemo(const QString &folder)
     return QProcess::execute(QStringLiteral("bash"),
                { QStringLiteral("-c"),
                    QStringLiteral("source \"$1/scripts/lib/demo.sh\" && zelva_demo_forget \"$2\""),
-                   QStringLiteral("demo"), sourceRoot, folder })
+                   QStringLiteral("demo"), sourceRoot(), folder })
         == 0;
 }
 

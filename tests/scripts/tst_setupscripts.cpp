@@ -4,9 +4,9 @@
 // small scripts on the PATH that only record what they were asked; the
 // demo's start uses the real stand-in service.
 
+#include "scriptshell.h"
 #include "testfiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,50 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace ScriptShell;
+
 namespace {
-
-const QString sourceRoot = QDir(QStringLiteral(ZELVA_TEST_DATA_DIR "/../..")).absolutePath();
-
-// The demo's tools are built beside the program, one folder above the suites.
-QString toolsFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
-}
-
-struct Run {
-    int exitCode = -1;
-    QString output; // standard output and error, interleaved
-};
-
-// Runs script in bash as the entry scripts do, with env's changes.
-Run runBash(const QString &script, const QProcessEnvironment &env, const QString &workDir,
-    int timeoutMs = 240000)
-{
-    QProcess shell;
-    shell.setProcessEnvironment(env);
-    shell.setWorkingDirectory(workDir);
-    shell.setProcessChannelMode(QProcess::MergedChannels);
-    shell.start(QStringLiteral("bash"),
-        { QStringLiteral("-c"), QStringLiteral("set -euo pipefail\n") + script,
-            QStringLiteral("script"), sourceRoot });
-    Run run;
-    if (!shell.waitForFinished(timeoutMs)) {
-        shell.kill();
-        shell.waitForFinished();
-        run.output = QStringLiteral("<timed out> ") + QString::fromLocal8Bit(shell.readAll());
-        return run;
-    }
-    run.output = QString::fromLocal8Bit(shell.readAll());
-    run.exitCode = shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
-    return run;
-}
-
-bool writeScript(const QString &path, const QByteArray &body)
-{
-    return TestFiles::writeFile(path, "#!/usr/bin/env bash\n" + body)
-        && QFile::setPermissions(
-            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 QStringList projectPackages()
 {
@@ -67,27 +26,6 @@ QStringList projectPackages()
             "source \"$1/scripts/lib/setup.sh\"; printf '%s\\n' \"${ZELVA_PACKAGES[@]}\""),
         QProcessEnvironment::systemEnvironment(), QDir::tempPath());
     return run.output.split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The processes whose command line names text, this one's children included.
-QStringList processesNaming(const QString &text)
-{
-    QStringList found;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &pid : pids) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray line = cmdline.readAll();
-        line.replace('\0', ' ');
-        if (line.contains(text.toLocal8Bit()))
-            found << pid + u' ' + QString::fromLocal8Bit(line);
-    }
-    return found;
 }
 
 } // namespace
@@ -99,10 +37,15 @@ private slots:
     void installAsksForTheMissingPackagesOnly_data();
     void installAsksForTheMissingPackagesOnly();
     void failedInstallSaysWhatFailed();
+    void stopNamesTheCommandThatFailed_data();
+    void stopNamesTheCommandThatFailed();
     void programStartsInItsHome_data();
     void programStartsInItsHome();
     void failedDemoStartLeavesNothingRunning_data();
     void failedDemoStartLeavesNothingRunning();
+    void startWithoutDisplayTellsWhatItSaved_data();
+    void startWithoutDisplayTellsWhatItSaved();
+    void demoStepWithoutErrexitSaysWhatFailed();
 
 private:
     // One demo folder for the starts, so its sample data is made once.
@@ -222,6 +165,62 @@ void TestSetupScripts::failedInstallSaysWhatFailed()
         qPrintable(run.output));
 }
 
+void TestSetupScripts::stopNamesTheCommandThatFailed_data()
+{
+    QTest::addColumn<QByteArray>("steps");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("notSaid");
+
+    QTest::newRow("the first command of a pipeline")
+        << QByteArray("false | tee -a /dev/null\n")
+        << "stopped: command 1 of 2 in 'false | tee -a /dev/null' failed (status 1)"
+        << "'tee -a /dev/null' failed";
+    QTest::newRow("a program started through \"$@\"")
+        << QByteArray("launch() {\n    \"$@\"\n}\nlaunch sh -c 'exit 3' from-here\n")
+        << "stopped: 'sh -c exit\\ 3 from-here' failed (status 3)"
+        << "\"$@\"";
+    QTest::newRow("a function's argument")
+        << QByteArray("build() {\n    sh -c 'exit 2' \"$1\" -j\"$(nproc)\"\n}\nbuild build/asan\n")
+        << "stopped: 'sh -c 'exit 2' build/asan -j\"$(nproc)\"' failed (status 2)"
+        << "\"$1\"";
+    QTest::newRow("a pipeline over two lines, named by its variables")
+        << QByteArray("bench=/bin/false\nlog=/dev/null\n\"$bench\" \\\n    | tee -a \"$log\"\n")
+        << "stopped: command 1 of 2 in '/bin/false | tee -a /dev/null' failed (status 1)"
+        << "$bench";
+    QTest::newRow("the last command of a pipeline")
+        << QByteArray("printf 'a\\n' | grep -q b\n")
+        << "stopped: command 2 of 2 in 'printf 'a\\n' | grep -q b' failed (status 1)"
+        << "command 1 of 2";
+}
+
+// The message a failing step leaves names it as the user can read it.
+void TestSetupScripts::stopNamesTheCommandThatFailed()
+{
+    QFETCH(QByteArray, steps);
+    QFETCH(QString, said);
+    QFETCH(QString, notSaid);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString script = dir.filePath(QStringLiteral("steps.sh"));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(writeAllInstalled(bin));
+    // An entry script of its own, started as the commands are.
+    QVERIFY(writeScript(script,
+        "set -euo pipefail\nsource \"$ZELVA_SOURCE/scripts/lib/setup.sh\"\nzelva_prepare\n" + steps
+            + "echo went on\n"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("ZELVA_SOURCE"), sourceRoot());
+
+    const Run run = runBash(QStringLiteral("exec bash ") + script, env, dir.path());
+    QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+    QVERIFY2(!run.output.contains(QStringLiteral("went on")), qPrintable(run.output));
+    QVERIFY2(run.output.contains(script + QStringLiteral(": ") + said), qPrintable(run.output));
+    QVERIFY2(!run.output.contains(notSaid), qPrintable(run.output));
+}
+
 void TestSetupScripts::programStartsInItsHome_data()
 {
     QTest::addColumn<QString>("mode");
@@ -254,7 +253,7 @@ void TestSetupScripts::programStartsInItsHome()
     // Started from the project folder, as scripts/run.sh is.
     const Run run = runBash(
         QStringLiteral("source \"$1/scripts/lib/start.sh\"\nzelva_start %1 %2").arg(mode, program),
-        env, sourceRoot);
+        env, sourceRoot());
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
 
     const QString home = mode == QLatin1String("own") ? userHome : demo + QStringLiteral("/home");
@@ -298,7 +297,7 @@ void TestSetupScripts::failedDemoStartLeavesNothingRunning()
     env.remove(QStringLiteral("CI"));
     const Run run = runBash(
         QStringLiteral("source \"$1/scripts/lib/start.sh\"\nzelva_start demo %1").arg(program), env,
-        sourceRoot);
+        sourceRoot());
     QVERIFY2(run.exitCode != 0, qPrintable(run.output));
     QVERIFY2(!QFileInfo::exists(ran), "the program was started");
     // The service was up before the home failed: it had told its port.
@@ -308,6 +307,118 @@ void TestSetupScripts::failedDemoStartLeavesNothingRunning()
         QVERIFY2(run.output.contains(QStringLiteral("Private MariaDB server on")),
             qPrintable(run.output));
     QVERIFY2(processesNaming(demo).isEmpty(), qPrintable(processesNaming(demo).join(u'\n')));
+}
+
+void TestSetupScripts::startWithoutDisplayTellsWhatItSaved_data()
+{
+    QTest::addColumn<QByteArray>("program");
+    QTest::addColumn<QString>("delay"); // seconds before the picture
+    QTest::addColumn<QByteArray>("import");
+    QTest::addColumn<QString>("failure"); // empty: the screenshot is saved
+
+    // The program stays up until it is ended, under its own name, and is
+    // pictured after a second; one that ends at once must be seen ending
+    // however slowly it starts, so its picture would come only after a minute.
+    const QByteArray staysUp = R"(exec -a "$0" sleep 60)";
+    const QByteArray writes = R"(printf 'picture' >"$3")";
+    QTest::newRow("the program stays up: saved") << staysUp << "1" << writes << "";
+    QTest::newRow("the program exits 3 at once")
+        << QByteArray("exit 3") << "60" << writes
+        << "No screenshot: the program ended (status 3) before it was taken.";
+    QTest::newRow("the program ends at once without an error")
+        << QByteArray("exit 0") << "60" << writes
+        << "No screenshot: the program ended (status 0) before it was taken.";
+    QTest::newRow("import fails") << staysUp << "1"
+                                  << QByteArray(
+                                         "echo 'import: unable to open X server' >&2; exit 1")
+                                  << "No screenshot: import failed (status 1).";
+    QTest::newRow("import writes nothing")
+        << staysUp << "1" << QByteArray("exit 0") << "No screenshot: import wrote nothing to ";
+}
+
+// Without a display the program runs under Xvfb (played here by a stand-in
+// that only runs it), and the start says what it saved, or why nothing.
+void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(QString, delay);
+    QFETCH(QByteArray, import);
+    QFETCH(QString, failure);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("project"));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString shot = root + QStringLiteral("/build/screenshot.png");
+    const QString programPath = dir.filePath(QStringLiteral("program"));
+    QVERIFY(copyScripts(root));
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/build")));
+    // A picture of an earlier run must not count for this one.
+    QVERIFY(TestFiles::writeFile(shot, "earlier"));
+    QVERIFY(writeScript(programPath, program));
+    QVERIFY(writeScript(bin + QStringLiteral("/import"), import));
+    QVERIFY(writeScript(bin + QStringLiteral("/xvfb-run"),
+        R"(while [ "${1#-}" != "$1" ]; do [ "$1" = -s ] && shift; shift; done; exec "$@")"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("ZELVA_SHOT_DELAY"), delay);
+    const Run run = runBash(QStringLiteral("source \"%1/scripts/lib/start.sh\"\nzelva_start own %2")
+                                .arg(root, programPath),
+        env, root);
+
+    const QString saved = QStringLiteral("No display: ran under Xvfb and saved a screenshot to ");
+    if (failure.isEmpty()) {
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.output.contains(saved + shot), qPrintable(run.output));
+        QCOMPARE(TestFiles::readFile(shot), QByteArray("picture"));
+    } else {
+        QVERIFY2(run.exitCode != 0, qPrintable(run.output));
+        QVERIFY2(run.output.contains(failure), qPrintable(run.output));
+        QVERIFY2(!run.output.contains(saved), qPrintable(run.output));
+        QVERIFY2(!QFileInfo::exists(shot), qPrintable(run.output));
+    }
+    const QStringList left = killProcessesNaming(dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
+}
+
+// The demo's start runs under "||" (as here) or "if", where a failing step
+// does not end the shell: the sample data's marker that cannot be written
+// (a folder stands in its place) stops the start with a word, before the
+// service is started on data that was never marked complete.
+void TestSetupScripts::demoStepWithoutErrexitSaysWhatFailed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tools = dir.filePath(QStringLiteral("tools"));
+    const QString demo = dir.filePath(QStringLiteral("demo"));
+    QVERIFY(QDir().mkpath(tools));
+    QVERIFY(QFile::link(toolsFolder() + QStringLiteral("/zelva-standin"),
+        tools + QStringLiteral("/zelva-standin")));
+    QVERIFY(writeScript(tools + QStringLiteral("/zelva-sampledata"), R"(mkdir -p "$1/.complete")"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("ZELVA_DEMO_BIN"), tools);
+    env.insert(QStringLiteral("ZELVA_DEMO_DATABASE"), QStringLiteral("0"));
+    const Run run = runBash(QStringLiteral("source \"$1/scripts/lib/demo.sh\"\n"
+                                           "zelva_demo_start %1 || echo 'the start failed'\n"
+                                           "zelva_demo_stop")
+                                .arg(demo),
+        env, dir.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("The demo could not start: could not write ") + demo
+                 + QStringLiteral("/data.new/.complete.")),
+        qPrintable(run.output));
+    QVERIFY2(run.output.contains(QStringLiteral("the start failed")), qPrintable(run.output));
+    QVERIFY2(!QFileInfo::exists(demo + QStringLiteral("/data")), qPrintable(run.output));
+    const QStringList left = killProcessesNaming(dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestSetupScripts)
