@@ -67,7 +67,7 @@ bool VeloriaStack::layerTakesStroke()
     if (layer.isNull() || ImageMemory::makeWritable(layer))
         return true;
     showPlainMessage(this, QMessageBox::Warning, tr("Mark not made"),
-        tr("There is not enough memory to mark image %1.").arg(currentIndex + 1));
+        tr("There is not enough memory for a mark on this image."));
     return false;
 }
 

@@ -218,8 +218,8 @@ private slots:
         stroke(display);
         QVERIFY(answer->answered());
         QCOMPARE(answer->seen().caption, QStringLiteral("Mark not made"));
-        QCOMPARE(
-            answer->seen().text, QStringLiteral("There is not enough memory to mark image 1."));
+        QCOMPARE(answer->seen().text,
+            QStringLiteral("There is not enough memory for a mark on this image."));
         QCOMPARE(display->markCount, 0);
         QVERIFY(display->statList.isEmpty());
         QVERIFY(!display->marksWithin.at(0));
