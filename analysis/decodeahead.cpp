@@ -1,10 +1,15 @@
 #include "decodeahead.h"
 
+#include "imagememory.h"
+#include "jpegheader.h"
 #include "pixelcopy.h"
 #include "usablecores.h"
 
+#include <QImageReader>
+
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace {
@@ -23,6 +28,23 @@ unsigned helpersFor(int cores)
 // alive at once.
 constexpr qsizetype lookAhead = 4;
 
+// Room a decode needs beside its image, with the other helpers' decodes under
+// way: the JPEG library's buffers and the reader's own lists, which throw
+// where they find no memory. A progressive 640 by 480 image takes under 2 MB.
+constexpr qint64 decoderRoom = qint64(8) << 20;
+
+qint64 rgb32Bytes(const QSize &size)
+{
+    return qint64(size.width()) * size.height() * 4;
+}
+
+// Sizes over the reader's allocation limit are refused whatever the memory.
+bool readerTakes(const QSize &size)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    return !size.isEmpty() && (limit <= 0 || rgb32Bytes(size) <= limit);
+}
+
 } // namespace
 
 void DecodeAhead::start(const QByteArray &file, const QVector<StackFile::ByteRange> &ranges,
@@ -39,6 +61,7 @@ void DecodeAhead::start(const QByteArray &file, const QVector<StackFile::ByteRan
     m_images.detach();
     m_ready.assign(std::size_t(ranges.size()), false);
     m_stretch.assign(std::size_t(ranges.size()), std::nullopt);
+    m_outOfMemory.assign(std::size_t(ranges.size()), false);
     m_withStretch = withStretch;
     m_next = 0;
     m_taken = 0;
@@ -69,7 +92,8 @@ void DecodeAhead::decodeUntilDone()
             j = m_next++;
         }
         // Image j is this helper's alone until it is marked ready.
-        QImage image = decode(j, std::move(m_images[j]));
+        bool outOfMemory = false;
+        QImage image = decode(j, std::move(m_images[j]), &outOfMemory);
         // The histograms read the pixels while they are in this core's cache,
         // and the event loop's thread is spared them.
         std::optional<ContrastStretch> stretch;
@@ -78,25 +102,53 @@ void DecodeAhead::decodeUntilDone()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_images[j] = std::move(image);
         m_stretch[std::size_t(j)] = stretch;
+        m_outOfMemory[std::size_t(j)] = outOfMemory;
         m_ready[std::size_t(j)] = true;
         m_decoded.notify_all();
     }
 }
 
-// The same bytes decode to the same pixels.
-QImage DecodeAhead::decode(qsizetype index, QImage target) const
+// The same bytes decode to the same pixels. A null image for want of memory
+// sets outOfMemory.
+QImage DecodeAhead::decode(qsizetype index, QImage target, bool *outOfMemory) const
 {
-    if (index != m_already.index || m_already.image.isNull())
-        return StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
-    if (copyPixelsInto(target, m_already.image))
-        return target;
-    return m_already.image;
+    if (index == m_already.index && !m_already.image.isNull()) {
+        if (copyPixelsInto(target, m_already.image))
+            return target;
+        return m_already.image;
+    }
+    // Memory runs out here, where it can be told, rather than in the decoder,
+    // which fails as damaged bytes do, or throws from the reader's own lists.
+    const QSize size = declaredSize(index);
+    const qint64 room = decoderRoom + (target.isNull() ? rgb32Bytes(size) : 0);
+    if (readerTakes(size) && !ImageMemory::hasRoomFor(room)) {
+        *outOfMemory = true;
+        return QImage();
+    }
+    try {
+        QImage image = StackFile::decodeRange(m_file, m_ranges.at(index), std::move(target));
+        *outOfMemory = image.isNull() && readerTakes(size) && !ImageMemory::hasRoomFor(room);
+        return image;
+    } catch (const std::bad_alloc &) {
+        *outOfMemory = true;
+        return QImage();
+    }
 }
 
-QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
+QSize DecodeAhead::declaredSize(qsizetype index) const
+{
+    const StackFile::ByteRange range = m_ranges.at(index);
+    if (range.begin < 0 || range.length <= 0 || range.begin > m_file.size() - range.length)
+        return QSize();
+    return JpegHeader::declaredSize(m_file.constData() + range.begin, range.length);
+}
+
+QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch, bool *outOfMemory)
 {
     if (stretch)
         stretch->reset();
+    if (outOfMemory)
+        *outOfMemory = false;
     if (index < 0 || index >= m_images.size())
         return {};
     if (m_helpers.empty()) {
@@ -105,7 +157,11 @@ QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
             return {};
         m_ready[std::size_t(index)] = true;
         QImage target = std::exchange(m_images[index], {});
-        return decode(index, std::move(target));
+        bool ranShort = false;
+        QImage image = decode(index, std::move(target), &ranShort);
+        if (outOfMemory)
+            *outOfMemory = ranShort;
+        return image;
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     // It and the images before it count as taken, so the helpers may reach it
@@ -115,6 +171,8 @@ QImage DecodeAhead::take(int index, std::optional<ContrastStretch> *stretch)
     m_decoded.wait(lock, [&] { return bool(m_ready[std::size_t(index)]); });
     if (stretch)
         *stretch = m_stretch[std::size_t(index)];
+    if (outOfMemory)
+        *outOfMemory = m_outOfMemory[std::size_t(index)];
     return std::exchange(m_images[index], {});
 }
 
@@ -132,6 +190,7 @@ void DecodeAhead::stop()
     m_ranges.clear();
     m_ready.clear();
     m_stretch.clear();
+    m_outOfMemory.clear();
     m_file = QByteArray();
     m_already = {};
 }

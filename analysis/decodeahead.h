@@ -56,15 +56,19 @@ public:
      * outside the ranges. Each image is handed over once; images are taken in
      * order, and one skipped is no longer waited for. stretch, if given, gets
      * the image's contrast stretch where a helper worked it out, or nothing.
+     * outOfMemory, if given, tells a null image whose decoder ran out of
+     * memory from bytes that do not decode.
      */
-    QImage take(int index, std::optional<ContrastStretch> *stretch = nullptr);
+    QImage take(
+        int index, std::optional<ContrastStretch> *stretch = nullptr, bool *outOfMemory = nullptr);
 
     /** Lets the images being decoded finish, drops the rest and waits for the helpers. */
     void stop();
 
 private:
     void decodeUntilDone();
-    QImage decode(qsizetype index, QImage target) const;
+    QImage decode(qsizetype index, QImage target, bool *outOfMemory) const;
+    QSize declaredSize(qsizetype index) const;
 
     QByteArray m_file;
     QVector<StackFile::ByteRange> m_ranges;
@@ -77,6 +81,7 @@ private:
     std::condition_variable m_wanted; // an image is taken, or the helpers are to stop
     std::vector<bool> m_ready; // image j decoded and in m_images[j]
     std::vector<std::optional<ContrastStretch>> m_stretch; // written with m_ready
+    std::vector<bool> m_outOfMemory; // written with m_ready
     bool m_withStretch = false;
     qsizetype m_next = 0; // the next image a helper takes on
     qsizetype m_taken = 0; // images before this one are handed over or being waited for

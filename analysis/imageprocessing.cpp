@@ -1,5 +1,6 @@
 #include "imageprocessing.h"
 
+#include "imagememory.h"
 #include "stretchsearch.h"
 
 #include <QImage>
@@ -114,8 +115,9 @@ void rewrite(QImage &image, const std::array<Lookup, 3> &lookup)
     const Lookup &green = lookup[Green];
     const Lookup &blue = lookup[Blue];
     const int width = image.width();
+    uchar *pixels = image.bits(); // held alone: processImage() made sure of it
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        auto *line = reinterpret_cast<quint32 *>(pixels + qsizetype(y) * image.bytesPerLine());
         for (int x = 0; x < width; ++x) {
             const quint32 pixel = line[x];
             line[x] = 0xff000000u | red[(pixel >> 16) & 0xff] | green[(pixel >> 8) & 0xff]
@@ -176,8 +178,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void rewriteBytes(
     const __mmask64 redBytes = blueBytes << 2;
     const __m512i opaque = _mm512_set1_epi32(int(0xff000000u));
     const int width = image.width();
+    uchar *pixels = image.bits(); // held alone: processImage() made sure of it
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        auto *line = reinterpret_cast<quint32 *>(pixels + qsizetype(y) * image.bytesPerLine());
         int x = 0;
         for (; x + 16 <= width; x += 16) {
             const __m512i pixels = _mm512_loadu_si512(line + x);
@@ -235,16 +238,24 @@ ContrastStretch contrastStretch(const QImage &image)
     return StretchSearch::find(image);
 }
 
-void processImage(QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch)
+bool processImage(QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch)
 {
     if (settings.neutral() || image.isNull())
-        return;
-    if (image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(QImage::Format_RGB32);
+        return true;
+    if (image.format() != QImage::Format_RGB32) {
+        QImage converted = ImageMemory::inRgb32(image);
+        if (converted.isNull())
+            return false;
+        image = std::move(converted);
+    }
+    // The loops below write through the scan lines, which must not detach.
+    if (!ImageMemory::makeWritable(image))
+        return false;
 
     ContrastStretch bounds {};
     if (settings.contrast == 1)
         bounds = stretch ? *stretch : contrastStretch(image);
 
     applyLookups(image, lookups(settings, bounds));
+    return true;
 }

@@ -62,7 +62,8 @@ ContrastStretch contrastStretch(const QImage &image);
  * is converted to Format_RGB32 first. Under neutral settings the pixels, alpha
  * included, stay as they were; otherwise every pixel is written with alpha 255.
  * @p stretch, when given, is contrastStretch() of this very image, already
- * worked out.
+ * worked out. False, with the image unprocessed, when no memory was to be had
+ * for the pixels to write (a shared image is copied first).
  */
-void processImage(
+bool processImage(
     QImage &image, const DisplaySettings &settings, const ContrastStretch *stretch = nullptr);

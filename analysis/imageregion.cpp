@@ -1,10 +1,13 @@
 #include "imageregion.h"
 
+#include "imagememory.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -54,7 +57,14 @@ ImageRegion::ImageRegion(const QSize &size, int count)
     const std::size_t inHugePages
         = length < hugePage ? 0 : (length + hugePage - 1) / hugePage * hugePage;
 
-    auto block = std::make_shared<Block>();
+    if (!ImageMemory::allocationAllowed())
+        return;
+    std::shared_ptr<Block> block;
+    try {
+        block = std::make_shared<Block>();
+    } catch (const std::bad_alloc &) {
+        return;
+    }
     // One huge page more, so the images can start on a huge-page boundary.
     block->mappedLength = std::max(length, inHugePages) + hugePage;
     void *mapping = mmap(nullptr, block->mappedLength, PROT_READ | PROT_WRITE,
@@ -89,7 +99,9 @@ QImage ImageRegion::image(int index) const
     if (!m_block || index < 0 || index >= m_count)
         return QImage();
     // Each image holds a reference to the block, dropped when its last copy goes.
-    auto *holder = new std::shared_ptr<Block>(m_block);
+    auto *holder = new (std::nothrow) std::shared_ptr<Block>(m_block);
+    if (!holder)
+        return QImage();
     QImage image(
         m_block->start + qsizetype(index) * m_bytesPerImage, m_size.width(), m_size.height(),
         qsizetype(m_size.width()) * 4, QImage::Format_RGB32,

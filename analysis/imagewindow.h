@@ -92,7 +92,9 @@ private:
     bool readStack();
     bool anyImageDecodes() const;
     void refuseStack(const QString &reason);
-    void addDecodedImage(int index);
+    void refuseForMemory();
+    bool addDecodedImage(int index);
+    void abandonLoad();
     void stopLoad();
     void finishLoad();
 

@@ -10,18 +10,22 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <new>
 
 void ImageWindow::loadTemp()
 {
     veloriaStack->clearStack();
     QString problem;
     if (StackFile::open(stackFile, veloriaStack->tempFile, &problem) && readStack()) {
-        connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
         // Processed in a copy of its own: the load takes the decoded preview
         // for its image instead of decoding those bytes again.
         QImage shown = previewImage;
-        veloriaStack->addImage(shown);
-        show();
+        if (veloriaStack->addImage(shown)) {
+            connect(veloriaStack, &VeloriaStack::sendSettings, this, &ImageWindow::displayImages);
+            show();
+        } else {
+            refuseForMemory();
+        }
     } else if (!problem.isEmpty()) {
         refuseStack(problem);
     }
@@ -85,6 +89,15 @@ void ImageWindow::refuseStack(const QString &reason)
             .arg(QDir::toNativeSeparators(veloriaStack->tempFile), reason));
 }
 
+// What the stack's images took is given back; the window stays, without them.
+void ImageWindow::refuseForMemory()
+{
+    veloriaStack->clearStack();
+    previewImage = QImage();
+    neighborImages.clear();
+    refuseStack(tr("not enough memory for the stack's images"));
+}
+
 void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
 {
     loadBrightness = b;
@@ -117,34 +130,52 @@ void ImageWindow::displayImages(int b, int ch, bool c, int f, bool in)
 void ImageWindow::getSingleJPEG()
 {
     const int n = stackInfo.imageCount;
-    if (loadCounter >= n - 1) {
-        // Also ends a load that has no images at all.
-        if (loadCounter == n - 1)
-            addDecodedImage(loadCounter);
-        finishLoad();
-    } else {
-        addDecodedImage(loadCounter);
-        stackSlider->setValue(loadCounter);
+    // Also ends a load that has no images at all.
+    const bool last = loadCounter >= n - 1;
+    if (loadCounter <= n - 1 && !addDecodedImage(loadCounter)) {
+        abandonLoad();
+        return;
     }
+    if (last)
+        finishLoad();
+    else
+        stackSlider->setValue(loadCounter);
     ++loadCounter;
 }
 
-void ImageWindow::addDecodedImage(int index)
+// False when memory ran out for the image.
+bool ImageWindow::addDecodedImage(int index)
 {
     // Bytes that do not decode leave the previous image in place, which is
     // added again: the stack widget shares its processed pixels, so a file
     // of many damaged images costs no memory per repeat.
     std::optional<ContrastStretch> stretch;
-    QImage image = decodeAhead.take(index, &stretch);
+    bool outOfMemory = false;
+    QImage image = decodeAhead.take(index, &stretch, &outOfMemory);
+    if (outOfMemory)
+        return false;
     if (image.isNull() && lastDecodedIndex >= 0) {
         veloriaStack->addLastImageAgain();
-        return;
+        return true;
     }
     if (!image.isNull())
         lastDecodedIndex = index;
     // The only reference, so the processing writes into the decoded pixels.
-    veloriaStack->addImage(image, loadBrightness, loadChannel, loadContrast, loadFilter, loadInvert,
-        stretch ? &*stretch : nullptr);
+    try {
+        return veloriaStack->addImage(image, loadBrightness, loadChannel, loadContrast, loadFilter,
+            loadInvert, stretch ? &*stretch : nullptr);
+    } catch (const std::bad_alloc &) {
+        // The stack's lists could not grow; the stack is given up whole.
+        return false;
+    }
+}
+
+// A load that ran out of memory stops, gives back what it decoded and says so.
+void ImageWindow::abandonLoad()
+{
+    stopLoad();
+    loadCounter = 0;
+    refuseForMemory();
 }
 
 // Also when the application quits: the window lives on, its helpers do not.

@@ -35,8 +35,13 @@ void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds
 {
     const int width = std::min(image.width(), maxWidth);
     const int height = std::min(image.height(), maxHeight);
+    // A shared image is detached here once; without memory for that it is
+    // null, and left alone.
+    uchar *pixels = height > 0 ? image.bits() : nullptr;
+    if (!pixels)
+        return;
     for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(pixels + qsizetype(y) * image.bytesPerLine());
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
             line[x] = qRgb(stretched(qRed(pixel), red), stretched(qGreen(pixel), green),

@@ -18,7 +18,8 @@ using Histogram = LevelHistogram;
 std::array<Histogram, 3> histograms(const QImage &image);
 
 // Stretches the pixels with x < maxWidth and y < maxHeight in place, clamped to
-// 0..255 and written with alpha 255. image must be 32-bit RGB.
+// 0..255 and written with alpha 255. image must be 32-bit RGB; a shared one
+// that finds no memory for pixels of its own is left null.
 void stretch(QImage &image, const Bounds &red, const Bounds &green, const Bounds &blue,
     int maxWidth, int maxHeight);
 

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <new>
+
 namespace StackSaver {
 
 namespace {
@@ -83,8 +85,13 @@ bool writeJpeg(const QImage &image, const QString &path, RegularFile::Replace ho
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", defaultQuality)
-        && RegularFile::replaceWhole(path, bytes, how);
+    try {
+        return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", defaultQuality)
+            && RegularFile::replaceWhole(path, bytes, how);
+    } catch (const std::bad_alloc &) {
+        // The encoded bytes found no memory to grow into: not written.
+        return false;
+    }
 }
 
 // The names of the images not written, the first few of them when many.

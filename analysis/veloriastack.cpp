@@ -1,5 +1,7 @@
 #include "veloriastack.h"
 
+#include "imagememory.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -34,11 +36,21 @@ void VeloriaStack::setAllDirty()
 
 QImage VeloriaStack::blankLayer()
 {
-    // One black image shared by every untouched layer; drawing on a layer
-    // detaches it.
-    if (blank.isNull() || blank.size() != QSize(imageSize.first, imageSize.second)) {
-        blank = QImage(imageSize.first, imageSize.second, QImage::Format_RGB32);
-        blank.fill(qRgb(0, 0, 0));
+    return blankLayer(QSize(imageSize.first, imageSize.second));
+}
+
+// One black image shared by every untouched layer; drawing on a layer
+// detaches it. Null while the size is unknown or when no memory was to be had.
+QImage VeloriaStack::blankLayer(const QSize &size)
+{
+    if (size.isEmpty())
+        return QImage();
+    if (blank.size() != size) {
+        QImage black = ImageMemory::newImage(size, QImage::Format_RGB32);
+        if (black.isNull())
+            return QImage();
+        black.fill(qRgb(0, 0, 0));
+        blank = std::move(black);
     }
     return blank;
 }

@@ -73,12 +73,17 @@ public:
     int connectEnds = 1;
 
 public slots:
-    void addImage(QImage &image);
+    /**
+     * Processes image, appends it and shows it. False when no memory was to
+     * be had for its pixels, its layers or its unprocessed copy: the image is
+     * then not in the stack.
+     */
+    bool addImage(QImage &image);
     /**
      * addImage() under these display settings; stretch, when given, is the
      * image's contrastStretch(), worked out already.
      */
-    void addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
+    bool addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
         bool invert, const ContrastStretch *stretch = nullptr);
     /**
      * Pixels for the unprocessed copy kept of the next first image added:
@@ -90,7 +95,7 @@ public slots:
     /** Adds the last image once more, as bytes that do not decode do. */
     void addLastImageAgain();
     bool displayImage(int index);
-    void processImage(QImage &image, const ContrastStretch *stretch = nullptr);
+    bool processImage(QImage &image, const ContrastStretch *stretch = nullptr);
     void setBrightness(int value);
     void setChannel(int value);
     void setContrast(bool on);
@@ -134,10 +139,11 @@ private:
     bool hasCurrentImage() const;
     bool inCBoxMode() const;
     void reprocessCurrent();
-    void addImageStretched(QImage &image, const ContrastStretch *stretch);
+    bool addImageStretched(QImage &image, const ContrastStretch *stretch);
     void setAllDirty();
     QImage blankLayer();
-    void sizeEarlierLayers();
+    QImage blankLayer(const QSize &size);
+    void sizeEarlierLayers(const QImage &layer);
     void appendImage(const QImage &image);
     void refreshDisplay();
     QImage withCBox(const QImage &display);
@@ -145,6 +151,7 @@ private:
     void drawLineOnLayer(const QColor &color, const QLine &line);
     void drawLabelOnLayer(const QColor &color, const QPoint &baseline, const QString &label);
     QColor penAt(const QPoint &pos) const;
+    bool layerTakesStroke();
     void finishMark(const QPoint &pos);
     void moveCBox(const QPoint &pos);
 
@@ -156,4 +163,6 @@ private:
     QImage referenceTarget;
     // The black trace of the stroke being dragged; it lasts until the next doPaint().
     QList<QLine> strokeTrace;
+    // The current stroke found no memory for its layer and draws nothing.
+    bool strokeRefused = false;
 };

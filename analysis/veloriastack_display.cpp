@@ -3,6 +3,7 @@
 
 #include "countingbox.h"
 #include "depthwindow.h"
+#include "imagememory.h"
 #include "orcomposition.h"
 #include "pixelcopy.h"
 
@@ -20,11 +21,18 @@ void VeloriaStack::refreshDisplay()
     // counting box is drawn over the buffer by paintEvent(), so an image
     // without marks costs no copy of its own.
     if (!copyPixelsInto(display, image))
-        display = image.convertToFormat(QImage::Format_RGB32);
+        display = ImageMemory::inRgb32(image);
+    // Without memory for the buffer, or for marks on top of the image, it
+    // shows what it can and stays dirty, so a later paint tries again.
+    if (display.isNull() && !image.isNull())
+        return;
     // ORing the layers one by one onto the image gives the same pixels as ORing
     // their mask onto it, without building the mask.
-    if (marksWithin[currentIndex] || hasMarksWithin(depthOfField))
+    if (marksWithin[currentIndex] || hasMarksWithin(depthOfField)) {
+        if (!ImageMemory::makeWritable(display))
+            return;
         orLayersInto(display, depthOfField);
+    }
     dirty[currentIndex] = false;
 }
 
@@ -32,7 +40,9 @@ QImage VeloriaStack::withCBox(const QImage &display)
 {
     if (cboxShown != 1)
         return display;
-    QImage composed = display.copy();
+    QImage composed = display;
+    if (!ImageMemory::makeWritable(composed))
+        return display;
     QPainter p(&composed);
     drawCBox(p);
     return composed;
@@ -49,7 +59,9 @@ void VeloriaStack::orLayersInto(QImage &target, int depth) const
 
 QImage VeloriaStack::createMask(int depth)
 {
-    QImage mask(imageSize.first, imageSize.second, QImage::Format_RGB32);
+    // Null when no memory was to be had for it.
+    QImage mask
+        = ImageMemory::newImage(QSize(imageSize.first, imageSize.second), QImage::Format_RGB32);
     mask.fill(qRgb(0, 0, 0));
     if (hasCurrentImage())
         orLayersInto(mask, depth);

@@ -3,8 +3,10 @@
 #include "veloriastack.h"
 
 #include "depthwindow.h"
+#include "imagememory.h"
 #include "markpen.h"
 #include "markstatentry.h"
+#include "plainmessage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +37,9 @@ QColor VeloriaStack::penAt(const QPoint &pos) const
 
 void VeloriaStack::drawLineOnLayer(const QColor &color, const QLine &line)
 {
+    // The load may have made another image current since the stroke began.
+    if (!ImageMemory::makeWritable(markLayers[currentIndex]))
+        return;
     QPainter p(&markLayers[currentIndex]);
     p.setPen(QPen(color));
     p.drawLine(line);
@@ -44,6 +49,8 @@ void VeloriaStack::drawLineOnLayer(const QColor &color, const QLine &line)
 void VeloriaStack::drawLabelOnLayer(
     const QColor &color, const QPoint &baseline, const QString &label)
 {
+    if (!ImageMemory::makeWritable(markLayers[currentIndex]))
+        return;
     QPainter p(&markLayers[currentIndex]);
     p.setPen(QPen(color));
     p.drawText(baseline, label);
@@ -52,9 +59,24 @@ void VeloriaStack::drawLabelOnLayer(
         |= p.fontMetrics().boundingRect(label).translated(baseline).adjusted(-4, -4, 4, 4);
 }
 
+// A layer gets pixels of its own when it is first drawn on; a stroke that
+// finds no memory for them is refused as a whole, and the user told.
+bool VeloriaStack::layerTakesStroke()
+{
+    QImage &layer = markLayers[currentIndex];
+    if (layer.isNull() || ImageMemory::makeWritable(layer))
+        return true;
+    showPlainMessage(this, QMessageBox::Warning, tr("Mark not made"),
+        tr("There is not enough memory for a mark on this image."));
+    return false;
+}
+
 void VeloriaStack::mousePressEvent(QMouseEvent *e)
 {
     if (!hasCurrentImage() || inCBoxMode())
+        return;
+    strokeRefused = !layerTakesStroke();
+    if (strokeRefused)
         return;
     const QPoint pos = e->position().toPoint();
     strokeStart = lastPoint = toPair(pos);
@@ -63,7 +85,7 @@ void VeloriaStack::mousePressEvent(QMouseEvent *e)
 
 void VeloriaStack::mouseMoveEvent(QMouseEvent *e)
 {
-    if (!hasCurrentImage() || countingMode != 1 || inCBoxMode())
+    if (!hasCurrentImage() || countingMode != 1 || inCBoxMode() || strokeRefused)
         return;
     const QPoint pos = e->position().toPoint();
     const QLine line(toPoint(lastPoint), pos);
@@ -83,7 +105,7 @@ void VeloriaStack::mouseReleaseEvent(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     if (inCBoxMode())
         moveCBox(pos);
-    else
+    else if (!strokeRefused)
         finishMark(pos);
 }
 

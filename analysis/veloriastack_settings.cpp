@@ -6,34 +6,45 @@
 
 #include <utility>
 
-void VeloriaStack::addImage(QImage &image)
+bool VeloriaStack::addImage(QImage &image)
 {
-    addImageStretched(image, nullptr);
+    return addImageStretched(image, nullptr);
 }
 
-void VeloriaStack::addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
+bool VeloriaStack::addImage(QImage &image, int brightness, int channel, bool contrast, int filter,
     bool invert, const ContrastStretch *stretch)
 {
     setDisplayProperties(brightness, channel, contrast, filter, invert);
-    addImageStretched(image, stretch);
+    return addImageStretched(image, stretch);
 }
 
-void VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stretch)
+bool VeloriaStack::addImageStretched(QImage &image, const ContrastStretch *stretch)
 {
     // A null image (bytes that did not decode) cannot give the stack its size:
     // the first image that decodes does, or the layers would be null.
-    if (imageSize == IntegerPair(-1, -1) && !image.isNull()) {
-        imageSize = IntegerPair(image.width(), image.height());
-        cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
+    const bool sizesStack = imageSize == IntegerPair(-1, -1) && !image.isNull();
+    QImage reference;
+    if (sizesStack) {
         // Copied into the target where it fits; otherwise shared until the
         // processing writes to the image, which then gets pixels of its own.
-        referenceImage = std::exchange(referenceTarget, QImage());
-        if (!copyPixelsInto(referenceImage, image))
-            referenceImage = image;
-        sizeEarlierLayers();
+        reference = std::exchange(referenceTarget, QImage());
+        if (!copyPixelsInto(reference, image))
+            reference = image;
     }
-    processImage(image, stretch);
+    if (!processImage(image, stretch))
+        return false;
+    if (sizesStack) {
+        // Every layer shares this black image until it is drawn on.
+        const QImage layer = blankLayer(image.size());
+        if (layer.isNull())
+            return false;
+        imageSize = IntegerPair(image.width(), image.height());
+        cboxCenter = IntegerPair(image.width() / 2, image.height() / 2);
+        referenceImage = std::move(reference);
+        sizeEarlierLayers(layer);
+    }
     appendImage(image);
+    return true;
 }
 
 void VeloriaStack::setReferenceTarget(QImage target)
@@ -64,11 +75,11 @@ void VeloriaStack::appendImage(const QImage &image)
 
 // The images added before the size was known got null layers; marks made on
 // them must show too.
-void VeloriaStack::sizeEarlierLayers()
+void VeloriaStack::sizeEarlierLayers(const QImage &layer)
 {
     for (qsizetype k = 0; k < markLayers.size(); ++k) {
-        markLayers[k] = blankLayer();
-        displayPixmaps[k] = blankLayer();
+        markLayers[k] = layer;
+        displayPixmaps[k] = layer;
     }
 }
 
@@ -81,9 +92,9 @@ bool VeloriaStack::displayImage(int index)
     return true;
 }
 
-void VeloriaStack::processImage(QImage &image, const ContrastStretch *stretch)
+bool VeloriaStack::processImage(QImage &image, const ContrastStretch *stretch)
 {
-    ::processImage(
+    return ::processImage(
         image, DisplaySettings { brightness, channel, contrast, filter, invert }, stretch);
 }
 
@@ -94,7 +105,9 @@ void VeloriaStack::reprocessCurrent()
     // Always from the unprocessed first image, so settings never pile up; the
     // processing detaches (or converts) the shared copy before writing to it.
     QImage image = referenceImage;
-    processImage(image);
+    // Without memory for the new pixels the image keeps its last settings.
+    if (!processImage(image))
+        return;
     images[currentIndex] = image;
     dirty[currentIndex] = true;
     doPaint();

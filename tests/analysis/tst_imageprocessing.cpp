@@ -1,3 +1,4 @@
+#include "imagememory.h"
 #include "imageprocessing.h"
 #include "stretchsearch.h"
 
@@ -209,6 +210,8 @@ private slots:
     void contrastStretch();
     void greyJpegIsProcessedAsRgb();
     void nullImageStaysNull();
+    void withoutMemoryAnImageIsLeftUnprocessed_data();
+    void withoutMemoryAnImageIsLeftUnprocessed();
     void stretchBoundsRule_data();
     void stretchBoundsRule();
     void tablesFollowThePixelRule_data();
@@ -444,6 +447,46 @@ void TestImageProcessing::nullImageStaysNull()
     QImage image;
     processImage(image, DisplaySettings { 50, 1, 1, 1, 1 });
     QVERIFY(image.isNull());
+}
+
+// Under an address-space limit the copy that gives a shared image pixels of
+// its own, or the conversion of a grey one, finds no memory; the rewrite must
+// not write through the null image that results. Both rewrite paths: the
+// default channel takes the byte look-up where the processor has one.
+void TestImageProcessing::withoutMemoryAnImageIsLeftUnprocessed_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<int>("channel");
+
+    QTest::newRow("shared colour image, every channel") << QImage::Format_RGB32 << 0;
+    QTest::newRow("shared colour image, green channel") << QImage::Format_RGB32 << 2;
+    QTest::newRow("grey image, every channel") << QImage::Format_Grayscale8 << 0;
+}
+
+void TestImageProcessing::withoutMemoryAnImageIsLeftUnprocessed()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(int, channel);
+    QImage original(67, 5, QImage::Format_RGB32);
+    for (int y = 0; y < original.height(); ++y)
+        for (int x = 0; x < original.width(); ++x)
+            original.setPixel(x, y, qRgb(x * 3, y * 40, 200 - x));
+    original = original.convertToFormat(format);
+    const QImage expected = original.copy();
+    const DisplaySettings settings { 150, channel, 1, 1, 1 };
+
+    QImage image = original;
+    ImageMemory::setAllocationsForTests(0);
+    const bool processed = processImage(image, settings);
+    ImageMemory::setAllocationsForTests(-1);
+    QVERIFY(!processed);
+    QCOMPARE(image, expected);
+    QCOMPARE(original, expected);
+
+    QVERIFY(processImage(image, settings));
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QVERIFY(image != expected.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(original, expected);
 }
 
 using LevelCounts = QList<QPair<int, int>>; // level, pixels
