@@ -76,8 +76,7 @@ void lookUp(const std::shared_ptr<LookupRun> &run, const QStringList &slides,
 {
     std::optional<SlideDatabase> db;
     QString trouble;
-    for (qsizetype start = 0; start < slides.size() && trouble.isEmpty();
-         start += slidesPerStatement) {
+    for (qsizetype start = 0; start < slides.size(); start += slidesPerStatement) {
         {
             const std::lock_guard lock(run->mutex);
             if (run->abandoned)
@@ -123,9 +122,10 @@ void lookUp(const std::shared_ptr<LookupRun> &run, const QStringList &slides,
     run->ended.notify_all();
 }
 
-// Look-up threads the window stopped waiting for: each ends within about
-// its budget again (the driver's waits are cut to it) and is joined by the
-// next reply, or before the application goes.
+// Look-up threads the window stopped waiting for. Each of their driver's
+// waits is cut to what their budget had left, and they start no statement
+// once abandoned, so they end soon after; they are joined by the next reply,
+// or before the application goes.
 class Lingering {
 public:
     static Lingering &threads()

@@ -9,13 +9,14 @@
 
 /*!
     The slide-database look-ups of one job list reply, made at once when this
-    is constructed: one connection for the reply, the slides asked for in a
-    few statements (each slide's own query, bound values, many to a
-    statement), on a thread of their own. The constructor holds the calling
+    is constructed: one connection for the reply, each distinct slide asked
+    for once, a thousand to a statement (bound values, never spliced into
+    the text), on a thread of their own. The constructor holds the calling
     thread until every slide is answered or one database/connectTimeout has
-    passed (SlideLookupBudget), whatever the database does; a connection that
-    fails to open is not tried again. Slides not answered by then stay
-    unanswered, and one console line says why and how many.
+    passed (SlideLookupBudget), whatever the database does - silent, slow,
+    refusing or breaking off; a connection that fails or breaks is not tried
+    again. Slides not answered by then stay unanswered, and one console line
+    says why and how many.
 */
 class SlideLookups {
 public:
