@@ -138,8 +138,10 @@ public:
     const quint16 target;
     const TcpRelay::Faults faults;
     QSemaphore ready;
-    quint16 port = 0;
-    bool listening = false;
+    // Atomic as well as handed over by ready: ThreadSanitizer does not see
+    // the toolkit's semaphore.
+    std::atomic<quint16> port { 0 };
+    std::atomic<bool> listening { false };
     std::atomic<int> count { 0 };
     RelayServer *server = nullptr;
 
