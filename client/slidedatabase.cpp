@@ -15,11 +15,6 @@ QString &driverName()
     return name;
 }
 
-void warn(const QString &text)
-{
-    qWarning("%s", qUtf8Printable(text));
-}
-
 // Errors of the client library itself (2000 to 2999: no answer in time, a
 // lost or broken connection), as against the server's refusals.
 bool isClientError(const QSqlError &error)
@@ -30,44 +25,72 @@ bool isClientError(const QSqlError &error)
 
 } // namespace
 
-SlideDatabase::SlideDatabase(int longestWaitSeconds)
+SlideDbSettings SlideDbSettings::current()
 {
-    // Dropping the closed registration left by the last look-up first keeps
+    SlideDbSettings s;
+    s.driver = driverName();
+    s.host = Settings::slideDbHost();
+    s.user = Settings::slideDbUser();
+    s.password = Settings::slideDbPassword();
+    s.port = Settings::slideDbPort();
+    s.socket = Settings::slideDbSocket();
+    s.connectSeconds = Settings::slideDbConnectTimeout();
+    s.readSeconds = Settings::slideDbReadTimeout();
+    s.writeSeconds = Settings::slideDbWriteTimeout();
+    return s;
+}
+
+SlideDatabase::SlideDatabase() : m_keepRegistration(true)
+{
+    open(QLatin1String(QSqlDatabase::defaultConnection), SlideDbSettings::current(),
+        std::numeric_limits<int>::max());
+    for (const QString &line : std::as_const(m_failure))
+        qWarning("%s", qUtf8Printable(line));
+}
+
+SlideDatabase::SlideDatabase(
+    const QString &connection, const SlideDbSettings &settings, int longestWaitSeconds)
+{
+    open(connection, settings, longestWaitSeconds);
+}
+
+void SlideDatabase::open(
+    const QString &connection, const SlideDbSettings &settings, int longestWaitSeconds)
+{
+    m_connection = connection;
+    // Dropping the closed registration left by the last session first keeps
     // the toolkit from warning about a duplicate connection every time.
-    const QString name = QLatin1String(QSqlDatabase::defaultConnection);
-    if (QSqlDatabase::contains(name))
-        QSqlDatabase::removeDatabase(name);
-    m_db = QSqlDatabase::addDatabase(driverName(), name);
+    if (QSqlDatabase::contains(connection))
+        QSqlDatabase::removeDatabase(connection);
+    m_db = QSqlDatabase::addDatabase(settings.driver, connection);
     if (!m_db.isValid()) {
-        warn(QStringLiteral("Failed to connect to driver"));
+        m_failure << QStringLiteral("Failed to connect to driver");
         return;
     }
-    const QString password = Settings::slideDbPassword();
     m_db.setDatabaseName(QStringLiteral("rxtfp3"));
-    m_db.setUserName(Settings::slideDbUser());
-    m_db.setPassword(password);
-    m_db.setHostName(Settings::slideDbHost());
-    if (Settings::slideDbPort() > 0)
-        m_db.setPort(Settings::slideDbPort());
-    // Bounded waits: a server that accepts and never answers fails the
-    // look-up like an unreachable one instead of freezing the program. Zero
-    // would mean no bound at all to the driver.
+    m_db.setUserName(settings.user);
+    m_db.setPassword(settings.password);
+    m_db.setHostName(settings.host);
+    if (settings.port > 0)
+        m_db.setPort(settings.port);
+    // Bounded waits: a server that accepts and never answers fails like an
+    // unreachable one. Zero would mean no bound at all to the driver.
     const auto wait
         = [longestWaitSeconds](int setting) { return qMax(1, qMin(setting, longestWaitSeconds)); };
     QStringList options {
-        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(wait(Settings::slideDbConnectTimeout())),
-        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(wait(Settings::slideDbReadTimeout())),
-        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(wait(Settings::slideDbWriteTimeout()))
+        QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(wait(settings.connectSeconds)),
+        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(wait(settings.readSeconds)),
+        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(wait(settings.writeSeconds))
     };
-    if (!Settings::slideDbSocket().isEmpty())
-        options << QStringLiteral("UNIX_SOCKET=") + Settings::slideDbSocket();
+    if (!settings.socket.isEmpty())
+        options << QStringLiteral("UNIX_SOCKET=") + settings.socket;
     m_db.setConnectOptions(options.join(QLatin1Char(';')));
     m_open = m_db.open();
     if (!m_open) {
         const QSqlError error = m_db.lastError();
-        warn(scrubbed(
-            QStringLiteral("Failed to open RXT database: ") + error.driverText(), password));
-        warn(scrubbed(error.databaseText(), password));
+        m_failure << scrubbed(
+            QStringLiteral("Failed to open RXT database: ") + error.driverText(), settings.password)
+                  << scrubbed(error.databaseText(), settings.password);
     }
 }
 
@@ -76,13 +99,15 @@ SlideDatabase::~SlideDatabase()
     m_query = QSqlQuery();
     if (m_db.isValid())
         m_db.close();
+    m_db = QSqlDatabase();
+    if (!m_keepRegistration)
+        QSqlDatabase::removeDatabase(m_connection);
 }
 
-std::optional<QStringList> SlideDatabase::lastRow(
-    const QString &sql, const QStringList &values, bool *lost) const
+std::optional<QList<QStringList>> SlideDatabase::rows(
+    const QString &sql, const QStringList &values, bool *lost, QString *error) const
 {
-    std::optional<QStringList> last;
-    bool active = prepared(sql);
+    bool active = m_open && prepared(sql);
     if (active) {
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, values.at(i).isNull() ? QStringLiteral("") : values.at(i));
@@ -90,17 +115,29 @@ std::optional<QStringList> SlideDatabase::lastRow(
     }
     if (lost)
         *lost = !active && isClientError(m_query.lastError());
+    if (error)
+        *error = active ? QString() : m_query.lastError().databaseText();
     if (!active)
-        return last;
+        return std::nullopt;
+    QList<QStringList> all;
     const int columns = m_query.record().count();
     while (m_query.next()) {
         QStringList row;
         for (int i = 0; i < columns; ++i)
             row << m_query.value(i).toString();
-        last = row;
+        all << row;
     }
     m_query.finish();
-    return last;
+    return all;
+}
+
+std::optional<QStringList> SlideDatabase::lastRow(
+    const QString &sql, const QStringList &values, bool *lost) const
+{
+    const auto all = rows(sql, values, lost);
+    if (!all || all->isEmpty())
+        return std::nullopt;
+    return all->last();
 }
 
 bool SlideDatabase::prepared(const QString &sql) const

@@ -1,29 +1,31 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QDeadlineTimer>
 
 /*!
-    The time the slide-database look-ups of one job list reply may lose to a
-    database that does not answer. Every failed look-up is charged with the
-    time it took, whether it waited to connect or for a query's answer; the
-    next look-up may wait only what is left, and once no wait is left the
-    remaining rows fail at once, without a connection. A database that answers
-    costs nothing from the budget, and one that refuses at once costs so little
-    that every row is still tried.
+    The time the slide-database look-ups of one job list reply may hold the
+    window: one span (database/connectTimeout) from the moment they start,
+    whatever the database does - silent, slow, refusing or breaking off. The
+    window waits for them no longer than that (see SlideLookups); the driver's
+    own waits are cut to what is left, so look-ups still under way when it is
+    spent end on their own thread soon after.
 */
 class SlideLookupBudget {
 public:
-    explicit SlideLookupBudget(qint64 milliseconds) : m_left(milliseconds) { }
+    explicit SlideLookupBudget(qint64 milliseconds) : m_deadline(milliseconds) { }
 
-    //! The longest the next look-up may wait at any one stage, in whole
-    //! seconds (the driver's unit): what is left, to the nearest second, so
-    //! the look-ups overrun the budget by at most half a second in all.
-    int waitSeconds() const { return m_left < 500 ? 0 : int((m_left + 500) / 1000); }
-    //! True once what is left is too little for one more wait.
-    bool isSpent() const { return waitSeconds() < 1; }
-    //! Charges a look-up that failed after \a milliseconds.
-    void failedAfter(qint64 milliseconds) { m_left -= milliseconds; }
+    //! Milliseconds left, 0 once spent.
+    qint64 millisecondsLeft() const { return qMax<qint64>(0, m_deadline.remainingTime()); }
+    bool isSpent() const { return millisecondsLeft() == 0; }
+    //! The longest any one wait of the driver may take, in its unit (whole
+    //! seconds): what is left, rounded up so the driver never gives up before
+    //! the window does; 0 once spent.
+    int waitSeconds() const { return waitSecondsFor(millisecondsLeft()); }
+    static int waitSecondsFor(qint64 millisecondsLeft)
+    {
+        return millisecondsLeft <= 0 ? 0 : int((millisecondsLeft + 999) / 1000);
+    }
 
 private:
-    qint64 m_left;
+    QDeadlineTimer m_deadline;
 };

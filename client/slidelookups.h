@@ -1,32 +1,37 @@
 #pragma once
 
-#include "slidedatabase.h"
-#include "slidelookupbudget.h"
-
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 /*!
-    The slide-database look-ups of one job list reply: one connection serves
-    all of its rows, opened at the first look-up and again after it breaks,
-    and closed when this ends. The look-ups together lose at most about one
-    database/connectTimeout to a database that does not answer (see
-    SlideLookupBudget).
+    The slide-database look-ups of one job list reply, made at once when this
+    is constructed: one connection for the reply, each distinct slide asked
+    for once, a thousand to a statement (bound values, never spliced into
+    the text), on a thread of their own. The constructor holds the calling
+    thread until every slide is answered or one database/connectTimeout has
+    passed (SlideLookupBudget), whatever the database does - silent, slow,
+    refusing or breaking off; a connection that fails or breaks is not tried
+    again. Slides not answered by then stay unanswered, and one console line
+    says why and how many.
 */
 class SlideLookups {
 public:
-    SlideLookups();
+    explicit SlideLookups(const QStringList &slides);
 
     //! Strain, sex and age of the last row of table rxtfp32 for \a slide, as
-    //! text; nothing when it has none or the database could not be reached,
-    //! which \a unreachable then tells.
-    std::optional<QStringList> strainSexAge(const QString &slide, bool &unreachable);
+    //! text; nothing when it has none or it was not answered (a slide not
+    //! asked for included), which \a unreachable then tells.
+    std::optional<QStringList> strainSexAge(const QString &slide, bool &unreachable) const;
+
+    //! Waits until the look-ups that outlived their reply have ended; the
+    //! program does so before the application goes.
+    static void waitForLingering();
 
 private:
-    SlideLookupBudget m_budget;
-    std::optional<SlideDatabase> m_db;
-    // Whether the rows being skipped have been warned about.
-    bool m_skipping = false;
+    QHash<QString, QStringList> m_found;
+    QSet<QString> m_answered;
 };

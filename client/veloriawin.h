@@ -147,7 +147,7 @@ private:
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;
     ItemViewClicks *serverStackClicks = nullptr;
-    // While a job list reply is read: the connection its slide look-ups
-    // share and the time they may still lose to a database that does not answer.
+    // While a job list reply is read: the answers of the slide look-ups it
+    // made for all of its slides at once, which fetchRXTInfo reads.
     SlideLookups *slideLookups = nullptr;
 };

@@ -157,15 +157,22 @@ void VeloriaWin::jobListReply(int i)
 
     const QString text = replyText(connections.at(i));
     joblistView->clear();
-    // One database connection for all rows; a database that does not answer
-    // holds the window for one connect bound in all, not for one per row.
-    SlideLookups lookups;
+    const QList<JobListLine> lines = parseJobListReply(text, listMode);
+    QStringList slides;
+    slides.reserve(lines.size());
+    for (const JobListLine &line : lines)
+        slides << line.slide;
+    // All of the reply's slides at once, on one connection: the window waits
+    // one database/connectTimeout at most, whatever the database does, and
+    // each row answered by then shows its slide's data.
+    SlideLookups lookups(slides);
     const QScopedValueRollback<SlideLookups *> lookingUp(slideLookups, &lookups);
-    for (const JobListLine &line : parseJobListReply(text, listMode)) {
+    for (const JobListLine &line : lines) {
         QString strain;
         QString sex;
         QString age;
-        // May add an error row of its own, just before this line's row.
+        // Answers from the look-ups above; a slide they did not answer gets
+        // an error row of its own, just before this line's row.
         fetchRXTInfo(line.slide, strain, sex, age);
         addRow(joblistView, line.rowTexts(strain, sex, age));
     }

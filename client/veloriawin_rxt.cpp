@@ -19,10 +19,11 @@ void addErrorRow(QTreeWidget *view)
 
 void VeloriaWin::fetchRXTInfo(QString theSlide, QString &strain, QString &sex, QString &age)
 {
-    // The rows of a job list reply share its look-ups' connection and budget;
-    // a call of its own opens and closes a connection here.
+    // The rows of a job list reply are answered by the look-ups it made for
+    // all of its slides at once; a call of its own makes one for its slide.
     std::optional<SlideLookups> single;
-    SlideLookups &lookups = slideLookups ? *slideLookups : single.emplace();
+    const SlideLookups &lookups
+        = slideLookups ? *slideLookups : single.emplace(QStringList { theSlide });
     bool unreachable = false;
     const auto row = lookups.strainSexAge(theSlide, unreachable);
     if (unreachable)

@@ -6,6 +6,7 @@
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "privatemariadb.h"
+#include "slidelookups.h"
 #include "standinservice.h"
 #include "tcprelay.h"
 #include "testhome.h"
@@ -25,6 +26,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -62,16 +64,6 @@ QStringList manySlideData(int k)
         return { "", "", "" };
     return { QStringLiteral("strain-%1").arg(k), k % 2 ? QStringLiteral("F") : QStringLiteral("M"),
         QString::number(k) };
-}
-
-// How each warning starts, cut to the length of the start expected of it.
-QStringList startsOf(const QStringList &warnings, const QStringList &expected)
-{
-    QStringList starts;
-    for (int k = 0; k < warnings.size(); ++k)
-        starts << (k < expected.size() ? warnings.at(k).left(expected.at(k).size())
-                                       : warnings.at(k));
-    return starts;
 }
 
 // Eight texts: the first given, the rest empty.
@@ -129,6 +121,27 @@ private:
     std::vector<std::unique_ptr<ModalAnswerer>> m_answerers;
 };
 
+// Beats every 5 ms on the thread that makes it and keeps the longest pause
+// between two beats: how long that thread was held at a stretch.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_sinceLast.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
+            [this] { m_longest = qMax(m_longest, m_sinceLast.restart()); });
+        m_timer.start(5);
+    }
+
+    qint64 longestPauseMs() const { return qMax(m_longest, m_sinceLast.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+};
+
 } // namespace
 
 class TestJobList : public QObject {
@@ -147,9 +160,8 @@ private slots:
     void failedRequestKeepsPlaceholder_data();
     void failedRequestKeepsPlaceholder();
     void unreachableDatabaseAddsErrorRows();
-    void databaseWithoutAnswerHoldsTheReplyForOneBound_data();
-    void databaseWithoutAnswerHoldsTheReplyForOneBound();
-    void replyLooksEveryRowUpOnOneConnection();
+    void slideLookupsHoldTheWindowForOneBound_data();
+    void slideLookupsHoldTheWindowForOneBound();
     void silentServerEndsInFailureText();
 
     void filterBoxSendsItsRequest_data();
@@ -166,6 +178,7 @@ private slots:
 private:
     bool useDatabase();
     bool replied(int timeoutMs = 5000);
+    qint64 heldByManyRows();
     Rows rows(bool withErrorRows = false) const;
     QStringList names() const;
     FilterBox prepareFilter();
@@ -264,6 +277,23 @@ bool TestJobList::replied(int timeoutMs)
     return QTest::qWaitFor(
         [this] { return m_win->statusLabel->text().startsWith(QStringLiteral("Connected to ")); },
         timeoutMs);
+}
+
+// Sends the filtered request for the user in the login field ("jl-many") and
+// returns the longest the window's thread was held until the reply was
+// handled; -1 when no reply came.
+qint64 TestJobList::heldByManyRows()
+{
+    {
+        const QSignalBlocker quiet(m_win->listallCheck);
+        m_win->listallCheck->setChecked(false);
+    }
+    m_win->statusLabel->clear();
+    Heartbeat heartbeat;
+    m_win->listallCheck->setChecked(true);
+    if (!replied(30000))
+        return -1;
+    return heartbeat.longestPauseMs();
 }
 
 // The eight texts of each row, in list order.
@@ -445,88 +475,122 @@ void TestJobList::unreachableDatabaseAddsErrorRows()
             { "JOB-ABCDEF", "", "", "", "09.07.05", "10:00", "k1", "" } }));
 }
 
-void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound_data()
+void TestJobList::slideLookupsHoldTheWindowForOneBound_data()
 {
-    QTest::addColumn<QString>("stage"); // where the database stops answering
-    QTest::addColumn<QStringList>("warnings"); // how each warning starts, in order
-    QTest::addColumn<int>("connections"); // the look-ups' connections; -1: not counted
+    QTest::addColumn<QString>("database"); // what stands behind the slide-database settings
+    QTest::addColumn<int>("delayMs"); // the relay's delay of every piece of data, either way
+    QTest::addColumn<int>("boundSeconds"); // database/connectTimeout
+    QTest::addColumn<bool>("answered"); // every row shows its slide data, or none does
+    QTest::addColumn<QStringList>("reasons"); // how the one console line may start; none: no line
+    QTest::addColumn<int>("connections"); // connections the look-ups made; -1: not counted
 
     const QString openFailure
         = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect");
-    const QString spent = QStringLiteral("The slide database did not answer in time");
-    // Takes the connection and never says a word: the first row's look-up
-    // waits out its bound, every later row of the reply fails at once,
-    // without another connection.
-    QTest::newRow("silent at the login")
-        << "login" << QStringList { openFailure, "Lost connection", spent } << 1;
-    // Logs in, but its table is locked: the first row's query waits out what
-    // is left of the budget, not its far longer read bound, and every later
-    // row fails at once.
-    QTest::newRow("silent at the query") << "query" << QStringList { spent } << 1;
-    // Refuses at once: each row is tried, as the bound is never reached.
-    QStringList refusals;
-    for (int k = 0; k < tenLines; ++k)
-        refusals << openFailure << "Can't connect";
-    QTest::newRow("database down") << "down" << refusals << -1;
+    const QString late = QStringLiteral("The slide database did not answer within 2 s; ");
+    QTest::newRow("working database") << "relay" << 0 << 5 << true << QStringList() << 1;
+    QTest::newRow("slow answers in time") << "relay" << 20 << 5 << true << QStringList() << 1;
+    // Each of the login's round trips takes 1.6 s: no single wait of the
+    // driver runs out, the whole does.
+    QTest::newRow("slow answers past the bound")
+        << "relay" << 800 << 2 << false << QStringList { late } << 1;
+    // Logs in, but the table is locked: the query waits.
+    QTest::newRow("locked table") << "locked" << 0 << 2 << false << QStringList { late } << 1;
+    // Logs in, then the network fails as the statement goes out.
+    QTest::newRow("breaking off") << "breaking" << 0 << 2 << false
+                                  << QStringList { "Lost the slide database: " } << 1;
+    // Refused at once: not tried again for the other rows.
+    QTest::newRow("refusing") << "refusing" << 0 << 2 << false << QStringList { openFailure } << -1;
+    // Takes the connection and never says a word.
+    QTest::newRow("silent") << "silent" << 0 << 2 << false << QStringList { openFailure, late }
+                            << 1;
 }
 
-void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound()
+// A reply of 300 rows: whatever the database does, the window's thread is
+// held about one connect bound at most (the longest pause of a heartbeat on
+// it), on one connection, with one console line at most; every row the
+// database answered shows its slide data, and every other row has its error
+// row just before it.
+void TestJobList::slideLookupsHoldTheWindowForOneBound()
 {
-    QFETCH(QString, stage);
-    QFETCH(QStringList, warnings);
+    QFETCH(QString, database);
+    QFETCH(int, delayMs);
+    QFETCH(int, boundSeconds);
+    QFETCH(bool, answered);
+    QFETCH(QStringList, reasons);
     QFETCH(int, connections);
+    m_win->loginEdit->setText(QStringLiteral("jl-many"));
+    // The reply's own work: the same rows while the database refuses at
+    // once, as init() leaves it.
+    const qint64 rowsOnlyMs = heldByManyRows();
+    QVERIFY(rowsOnlyMs >= 0);
     QTcpServer listener;
     std::unique_ptr<TcpRelay> relay;
     std::unique_ptr<SlideTableLock> lock;
-    if (stage == QLatin1String("login")) {
+    if (database == QLatin1String("silent") || database == QLatin1String("refusing")) {
         QVERIFY(listener.listen(QHostAddress::LocalHost));
         m_db->pointAtHost(QStringLiteral("127.0.0.1"), listener.serverPort());
-    } else if (stage == QLatin1String("query")) {
+        if (database == QLatin1String("refusing"))
+            listener.close();
+    } else {
         ZELVA_REQUIRE_MARIADB(*m_db);
-        relay = std::make_unique<TcpRelay>(m_db->port());
+        TcpRelay::Faults faults;
+        faults.delayMs = delayMs;
+        // The login takes a few hundred bytes, the statement for 300 slides
+        // several thousand.
+        if (database == QLatin1String("breaking"))
+            faults.cutAfterClientBytes = 2000;
+        relay = std::make_unique<TcpRelay>(m_db->port(), faults);
         QVERIFY(relay->isListening());
         m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay->port());
-        lock = m_db->lockSlideTable();
-        QVERIFY(lock);
+        if (database == QLatin1String("locked")) {
+            lock = m_db->lockSlideTable();
+            QVERIFY(lock);
+        }
     }
-    // A query's read bound far beyond the connect bound must not let the
-    // reply take longer than the connect bound.
-    const QList<std::pair<QString, int>> bounds { { "database/connectTimeout", 1 },
+    // Reads and writes far beyond the connect bound must not stretch it.
+    const QList<std::pair<QString, int>> bounds { { "database/connectTimeout", boundSeconds },
         { "database/readTimeout", 30 }, { "database/writeTimeout", 30 } };
     for (const auto &[key, seconds] : bounds)
         QVERIFY(TestHome::setSetting(key, seconds));
-    m_win->loginEdit->setText(QStringLiteral("jl-ten"));
 
     ConsoleCapture console;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    m_win->listallCheck->setChecked(true);
-    const bool done = replied(30000);
-    const qint64 took = elapsed.elapsed();
+    const qint64 held = heldByManyRows();
+    const bool done = held >= 0;
     lock.reset();
     for (const auto &[key, seconds] : bounds)
         QVERIFY(TestHome::setSetting(key, QVariant()));
     QVERIFY(done);
-    // One bound of a second for the whole reply; a bound per line would be
-    // ten seconds at the least.
-    QVERIFY2(took < 6000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    // Beyond the reply's own work, the bound and a second for a busy
+    // machine; a bound per row would be minutes.
+    QVERIFY2(held < rowsOnlyMs + boundSeconds * 1000 + 1000,
+        qPrintable(
+            QStringLiteral("%1 ms, %2 ms of them the reply's own work").arg(held).arg(rowsOnlyMs)));
 
-    // Every line has its error row and its own row without slide data.
+    // The view may sort, so the rows are compared in an order of their own.
     const Rows all = rows(true);
-    QCOMPARE(all.count(onlyFirst(errorRowText)), tenLines);
-    QCOMPARE(all.size(), 2 * tenLines);
+    QCOMPARE(all.count(onlyFirst(errorRowText)), answered ? 0 : manyLines);
+    QCOMPARE(all.size(), answered ? manyLines : 2 * manyLines);
     Rows own = rows();
     std::sort(own.begin(), own.end());
     Rows expected;
-    for (int k = 0; k < tenLines; ++k)
-        expected << QStringList { QStringLiteral("T%1").arg(k), "", "", "", "03.07.05", "10:00",
-            QStringLiteral("k%1").arg(k), "" };
+    for (int k = 0; k < manyLines; ++k)
+        expected << QStringList { QStringLiteral("M%1").arg(k) }
+                + (answered ? manySlideData(k) : QStringList(3))
+                + QStringList { "03.07.05", "10:00", QStringLiteral("k%1").arg(k), "" };
     std::sort(expected.begin(), expected.end());
     QCOMPARE(own, expected);
 
     const QStringList written = console.program();
-    QCOMPARE(startsOf(written, warnings), warnings);
-    // Without the private server there is no password to give away.
+    QCOMPARE(written.size(), reasons.isEmpty() ? 0 : 1);
+    if (!reasons.isEmpty()) {
+        QVERIFY2(
+            std::any_of(reasons.cbegin(), reasons.cend(),
+                [&written](const QString &start) { return written.first().startsWith(start); }),
+            qPrintable(written.first()));
+        QVERIFY2(written.first().endsWith(
+                     QStringLiteral("%1 of %1 slides were not looked up.").arg(manyLines)),
+            qPrintable(written.first()));
+    }
     if (!m_db->password().isEmpty())
         QVERIFY(!console.anyContains(m_db->password()));
     if (relay) {
@@ -542,35 +606,10 @@ void TestJobList::databaseWithoutAnswerHoldsTheReplyForOneBound()
         }
         QCOMPARE(made, connections);
     }
-}
-
-// Every row of a long reply is looked up on the one connection the reply
-// opens, with the slide data of each row as before.
-void TestJobList::replyLooksEveryRowUpOnOneConnection()
-{
-    ZELVA_REQUIRE_MARIADB(*m_db);
-    TcpRelay relay(m_db->port());
-    QVERIFY(relay.isListening());
-    m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay.port());
-    m_win->loginEdit->setText(QStringLiteral("jl-many"));
-
-    ConsoleCapture console;
-    m_win->listallCheck->setChecked(true);
-    QVERIFY(replied(30000));
-
-    Rows listed = rows(true);
-    std::sort(listed.begin(), listed.end());
-    Rows expected;
-    for (int k = 0; k < manyLines; ++k)
-        expected << QStringList { QStringLiteral("M%1").arg(k) } + manySlideData(k)
-                + QStringList { "03.07.05", "10:00", QStringLiteral("k%1").arg(k), "" };
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(listed, expected);
-    QCOMPARE(console.all(), QStringList());
-    QCOMPARE(relay.connections(), 1);
-    // The connection ends with the reply.
-    QVERIFY(
-        !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    // Nothing of the look-ups stays registered once they have ended.
+    SlideLookups::waitForLingering();
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QVERIFY2(!name.startsWith(QLatin1String("zelva-slide-lookups")), qPrintable(name));
 }
 
 // A server that takes the request and never answers: after the inactivity

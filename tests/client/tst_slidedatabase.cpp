@@ -1,6 +1,6 @@
 // The job list's slide look-up against the private MariaDB server: strain,
-// sex and age of a slide, the error rows and the console warnings, the
-// connection the look-ups of a reply share and the time they may lose.
+// sex and age of a slide, the error rows and the console warnings, and the
+// look-ups of many slides at once that one reply makes.
 
 #include "privatemariadb.h"
 #include "settings.h"
@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -26,7 +27,17 @@ using SlideRows = QList<QStringList>;
 
 const QString errorRow = QStringLiteral("Error: RXT connection");
 const QString openFailure
-    = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect");
+    = QStringLiteral("Failed to open RXT database: QMYSQL: Unable to connect ");
+const QString notLookedUp = QStringLiteral("; 1 of 1 slides were not looked up.");
+
+// True when no connection of the reply look-ups is registered any more.
+bool noLookupConnectionLeft()
+{
+    SlideLookups::waitForLingering();
+    const QStringList names = QSqlDatabase::connectionNames();
+    return std::none_of(names.cbegin(), names.cend(),
+        [](const QString &name) { return name.startsWith(QLatin1String("zelva-slide-lookups")); });
+}
 
 } // namespace
 
@@ -47,7 +58,7 @@ private slots:
     void missingDriver();
     void passwordNeverShown();
     void queryNotActive();
-    void brokenConnectionIsOpenedAgain();
+    void manySlidesAtOnce();
 
 private:
     void addRows(const SlideRows &rows);
@@ -169,10 +180,7 @@ void TestSlideDatabase::lookUp()
     QCOMPARE(QStringList({ strain, sex, age }), expected);
     QCOMPARE(console.all(), QStringList());
     QCOMPARE(jobList()->topLevelItemCount(), 0);
-    // Nothing stays open; the closed registration stays until the next look-up.
-    QVERIFY(QSqlDatabase::contains());
-    QVERIFY(
-        !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    QVERIFY(noLookupConnectionLeft());
 }
 
 void TestSlideDatabase::unreachableServer_data()
@@ -197,26 +205,29 @@ void TestSlideDatabase::unreachableServer()
     }
 
     QCOMPARE(errorRows(), QStringList(lines, errorRow + QStringLiteral("|||||||")));
+    // One line for each call, each a look-up of its own.
     const QStringList warnings = console.program();
-    QCOMPARE(warnings.size(), 2 * lines);
-    for (int line = 0; line < lines; ++line) {
-        QCOMPARE(warnings.at(2 * line), openFailure);
-        QVERIFY2(warnings.at(2 * line + 1).startsWith(QLatin1String("Can't connect to")),
-            qPrintable(warnings.at(2 * line + 1)));
+    QCOMPARE(warnings.size(), lines);
+    for (const QString &warning : warnings) {
+        QVERIFY2(warning.startsWith(openFailure + QStringLiteral("Can't connect to")),
+            qPrintable(warning));
+        QVERIFY2(warning.endsWith(notLookedUp), qPrintable(warning));
     }
     QVERIFY(!console.anyContains(m_db->password()));
+    QVERIFY(noLookupConnectionLeft());
 }
 
 // A server that takes the connection and never says a word: the look-up
-// gives up after the connect bound and fails like an unreachable server.
+// gives up after the connect bound, whatever the driver's own waits, and
+// fails like an unreachable server.
 void TestSlideDatabase::silentServerFailsWithinItsBound()
 {
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     m_db->pointAtHost(QStringLiteral("127.0.0.1"), silent.serverPort());
-    for (const char *key :
-        { "database/connectTimeout", "database/readTimeout", "database/writeTimeout" })
-        QVERIFY(TestHome::setSetting(QLatin1String(key), 1));
+    QVERIFY(TestHome::setSetting(QStringLiteral("database/connectTimeout"), 1));
+    for (const char *key : { "database/readTimeout", "database/writeTimeout" })
+        QVERIFY(TestHome::setSetting(QLatin1String(key), 30));
 
     ConsoleCapture console;
     QElapsedTimer elapsed;
@@ -228,15 +239,19 @@ void TestSlideDatabase::silentServerFailsWithinItsBound()
         { "database/connectTimeout", "database/readTimeout", "database/writeTimeout" })
         QVERIFY(TestHome::setSetting(QLatin1String(key), QVariant()));
 
-    // The driver may try the handshake more than once, each within the bound.
-    QVERIFY2(waited < 8000, qPrintable(QString::number(waited)));
+    // The bound of a second, and a margin for a busy machine.
+    QVERIFY2(waited < 2500, qPrintable(QString::number(waited)));
     QCOMPARE(QStringList({ strain, sex, age }), QStringList({ "", "", "" }));
     QCOMPARE(errorRows(), QStringList { errorRow + QStringLiteral("|||||||") });
     const QStringList warnings = console.program();
-    QCOMPARE(warnings.size(), 2);
-    QCOMPARE(warnings.at(0), openFailure);
-    QVERIFY2(
-        warnings.at(1).startsWith(QLatin1String("Lost connection")), qPrintable(warnings.at(1)));
+    QCOMPARE(warnings.size(), 1);
+    // The driver or the window, whichever gives up first.
+    QVERIFY2(warnings.at(0).startsWith(openFailure + QStringLiteral("Lost connection"))
+            || warnings.at(0).startsWith(
+                QStringLiteral("The slide database did not answer within 1 s")),
+        qPrintable(warnings.at(0)));
+    QVERIFY2(warnings.at(0).endsWith(notLookedUp), qPrintable(warnings.at(0)));
+    QVERIFY(noLookupConnectionLeft());
 }
 
 void TestSlideDatabase::missingDriver()
@@ -252,7 +267,8 @@ void TestSlideDatabase::missingDriver()
     }
 
     QCOMPARE(errorRows(), QStringList(2, errorRow + QStringLiteral("|||||||")));
-    QCOMPARE(console.program(), QStringList(2, QStringLiteral("Failed to connect to driver")));
+    QCOMPARE(console.program(),
+        QStringList(2, QStringLiteral("Failed to connect to driver") + notLookedUp));
 }
 
 // A user name that equals the password is quoted back by the server when it
@@ -267,10 +283,10 @@ void TestSlideDatabase::passwordNeverShown()
 
     QCOMPARE(errorRows(), QStringList { errorRow + QStringLiteral("|||||||") });
     const QStringList warnings = console.program();
-    QCOMPARE(warnings.size(), 2);
-    QCOMPARE(warnings.at(0), openFailure);
-    QVERIFY2(warnings.at(1).startsWith(QLatin1String("Access denied for user '********'@")),
-        qPrintable(warnings.at(1)));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.at(0).startsWith(
+                 openFailure + QStringLiteral("Access denied for user '********'@")),
+        qPrintable(warnings.at(0)));
     QVERIFY(!console.anyContains(m_db->password()));
 }
 
@@ -299,33 +315,54 @@ void TestSlideDatabase::queryNotActive()
         !QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
 }
 
-// The look-ups of one reply share a connection; the row whose look-up finds
-// it broken fails, and the next row opens another.
-void TestSlideDatabase::brokenConnectionIsOpenedAgain()
+// The look-ups of one reply: more slides than one statement takes, the
+// same slide twice, names that only a bound value keeps apart, a name the
+// server's collation matches in another letter case (as it does for one
+// slide at a time), all on one connection; a slide not asked for counts as
+// not answered.
+void TestSlideDatabase::manySlidesAtOnce()
 {
-    addRows({ { "sdb-before", "AKR/J", "M", "40" }, { "sdb-after", "NOD", "F", "50" } });
+    constexpr int count = 1234;
+    QStringList slides;
+    for (int k = 0; k < count; ++k) {
+        slides << QStringLiteral("sdb-many-%1").arg(k);
+        if (k % 3)
+            addRows({ { slides.last(), QStringLiteral("S%1").arg(k), "F", QString::number(k) } });
+    }
+    addRows({ { "sdb-many-5", "LAST", "M", "99" }, { "sdb-q'uote", "Q", "M", "1" },
+        { "sdb-Case", "C", "F", "2" } });
+    slides << QStringLiteral("sdb-many-5") << QStringLiteral("sdb-q'uote")
+           << QStringLiteral("sdb-x' OR '1'='1") << QStringLiteral("SDB-CASE");
     TcpRelay relay(m_db->port());
     QVERIFY(relay.isListening());
     m_db->pointAtHost(QStringLiteral("127.0.0.1"), relay.port());
 
     ConsoleCapture console;
-    SlideLookups lookups;
-    bool unreachable = true;
-    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-before"), unreachable),
-        QStringList({ "AKR/J", "M", "40" }));
-    QVERIFY(!unreachable);
-    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-none"), unreachable), std::nullopt);
-    QVERIFY(!unreachable);
-    QCOMPARE(relay.connections(), 1);
+    const SlideLookups lookups(slides);
 
-    relay.cutAll();
-    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-after"), unreachable), std::nullopt);
-    QVERIFY(unreachable);
-    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-after"), unreachable),
-        QStringList({ "NOD", "F", "50" }));
+    bool unreachable = true;
+    for (int k = 0; k < count; ++k) {
+        const auto row = lookups.strainSexAge(slides.at(k), unreachable);
+        QVERIFY(!unreachable);
+        if (k == 5)
+            QCOMPARE(row, QStringList({ "LAST", "M", "99" }));
+        else if (k % 3)
+            QCOMPARE(row, QStringList({ QStringLiteral("S%1").arg(k), "F", QString::number(k) }));
+        else
+            QCOMPARE(row, std::nullopt);
+    }
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-q'uote"), unreachable),
+        QStringList({ "Q", "M", "1" }));
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-x' OR '1'='1"), unreachable), std::nullopt);
     QVERIFY(!unreachable);
-    QCOMPARE(relay.connections(), 2);
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("SDB-CASE"), unreachable),
+        QStringList({ "C", "F", "2" }));
+    QVERIFY(!unreachable);
+    QCOMPARE(lookups.strainSexAge(QStringLiteral("sdb-not-asked"), unreachable), std::nullopt);
+    QVERIFY(unreachable);
+    QCOMPARE(relay.connections(), 1);
     QCOMPARE(console.program(), QStringList());
+    QVERIFY(noLookupConnectionLeft());
 }
 
 QTEST_MAIN(TestSlideDatabase)

@@ -1,48 +1,51 @@
-// The time the slide look-ups of one job list reply may still lose, and the
-// wait the next look-up is given.
+// The time the slide look-ups of one job list reply may hold the window, and
+// the waits the driver is given from what is left.
 
 #include "slidelookupbudget.h"
 
 #include <QTest>
+#include <QThread>
 
 class TestSlideLookupBudget : public QObject {
     Q_OBJECT
 
 private slots:
-    void budget_data();
-    void budget();
+    void driverWaits_data();
+    void driverWaits();
+    void spentOnceItsTimeHasPassed();
 };
 
-void TestSlideLookupBudget::budget_data()
+void TestSlideLookupBudget::driverWaits_data()
 {
-    QTest::addColumn<qint64>("budget"); // milliseconds
-    QTest::addColumn<QList<qint64>>("failures"); // what each failed look-up took
+    QTest::addColumn<qint64>("left"); // milliseconds
     QTest::addColumn<int>("waitSeconds");
-    QTest::addColumn<bool>("spent");
 
-    QTest::newRow("untouched") << qint64(5000) << QList<qint64> {} << 5 << false;
-    QTest::newRow("refusals cost next to nothing")
-        << qint64(1000) << QList<qint64> { 3, 2, 4 } << 1 << false;
-    QTest::newRow("part of the budget left, rounded")
-        << qint64(5000) << QList<qint64> { 2600 } << 2 << false;
-    QTest::newRow("more than half a second left")
-        << qint64(5000) << QList<qint64> { 4400 } << 1 << false;
-    QTest::newRow("a connect failing just under its bound")
-        << qint64(5000) << QList<qint64> { 4980 } << 0 << true;
-    QTest::newRow("a wait beyond the budget")
-        << qint64(1000) << QList<qint64> { 1003 } << 0 << true;
-    QTest::newRow("no budget at all") << qint64(0) << QList<qint64> {} << 0 << true;
+    QTest::newRow("whole seconds") << qint64(5000) << 5;
+    // Rounded up: the driver must not give up before the window does.
+    QTest::newRow("part of a second more") << qint64(2001) << 3;
+    QTest::newRow("a moment") << qint64(1) << 1;
+    QTest::newRow("nothing left") << qint64(0) << 0;
+    QTest::newRow("past it") << qint64(-40) << 0;
+    QTest::newRow("a day") << qint64(86400) * 1000 << 86400;
 }
 
-void TestSlideLookupBudget::budget()
+void TestSlideLookupBudget::driverWaits()
 {
-    QFETCH(qint64, budget);
-    QFETCH(QList<qint64>, failures);
-    SlideLookupBudget left(budget);
-    for (const qint64 took : failures)
-        left.failedAfter(took);
-    QTEST(left.waitSeconds(), "waitSeconds");
-    QTEST(left.isSpent(), "spent");
+    QFETCH(qint64, left);
+    QTEST(SlideLookupBudget::waitSecondsFor(left), "waitSeconds");
+}
+
+void TestSlideLookupBudget::spentOnceItsTimeHasPassed()
+{
+    const SlideLookupBudget budget(150);
+    QVERIFY(!budget.isSpent());
+    QVERIFY(budget.millisecondsLeft() <= 150);
+    QCOMPARE(budget.waitSeconds(), 1);
+    QThread::msleep(200);
+    QVERIFY(budget.isSpent());
+    QCOMPARE(budget.millisecondsLeft(), 0);
+    QCOMPARE(budget.waitSeconds(), 0);
+    QVERIFY(SlideLookupBudget(0).isSpent());
 }
 
 QTEST_GUILESS_MAIN(TestSlideLookupBudget)
