@@ -143,6 +143,8 @@ private:
     // last, -1 once it has answered: a stack list on any other channel
     // answers an earlier click and is dropped.
     int stackListChannel = -1;
+    // A new job list: a stack list still on its way answers the old one.
+    void forgetStackListRequest() { stackListChannel = -1; }
 
     // Clicks in the job list and the server stack list, empty space included.
     ItemViewClicks *jobListClicks = nullptr;

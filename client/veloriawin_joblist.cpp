@@ -101,6 +101,7 @@ void filterList(VeloriaWin &w, bool state, QLineEdit *field, QCheckBox *box,
 
 void VeloriaWin::handleConnectButton()
 {
+    forgetStackListRequest();
     setNameTitle(*this, tr("Job"));
     distriCheck->setEnabled(false);
     distriCheck->setChecked(false);
@@ -110,6 +111,7 @@ void VeloriaWin::handleConnectButton()
 
 void VeloriaWin::handleLibraryButton()
 {
+    forgetStackListRequest();
     setNameTitle(*this, tr("Case"));
     connectToList(*this, listModeText(ListMode::Library),
         tr("Connecting to ") + serverEdit->text() + tr(" image library..."));

@@ -51,6 +51,7 @@ private slots:
     void linkToRxt();
     void repliesReadTheJobClickedLast();
     void downloadAllAfterALateListFilesTheJobClickedLast();
+    void lateListAfterAReconnectIsDropped();
     void clickOnEmptySpaceOnlyTurnsOffStackLocation();
     void failedRequestRunsNoBranch_data();
     void failedRequestRunsNoBranch();
@@ -402,6 +403,19 @@ void TestJobSelection::downloadAllAfterALateListFilesTheJobClickedLast()
     QVERIFY(jobs.open(QIODevice::ReadOnly));
     QCOMPARE(jobs.readAll(), QByteArray("*J2\nR2 5 6\n;"));
     QCOMPARE(localListLines(*win), QStringList({ "J2", "  R2 5 6" }));
+}
+
+void TestJobSelection::lateListAfterAReconnectIsDropped()
+{
+    service.delay(QStringLiteral("/cgi-bin/tallex?f=jl&j=J1"), 1000);
+    clickJob(QStringLiteral("J1"), QStringLiteral("1"));
+    win->connectButton->click();
+    QTRY_VERIFY(requestsOfPool().contains(QStringLiteral("/cgi-bin/tallex?f=jl&j=J1")));
+    // Idle only once the late list has come and gone.
+    QTRY_VERIFY(poolIsIdle(*win));
+    QVERIFY(!requestsOfPool().contains(QStringLiteral("/cgi-bin/tallex?f=jla&j=J1")));
+    QCOMPARE(win->serverstackBox->count(), 0);
+    QVERIFY(win->currentSlide.isEmpty());
 }
 
 void TestJobSelection::clickOnEmptySpaceOnlyTurnsOffStackLocation()
