@@ -20,7 +20,7 @@ namespace {
 // the cores shared with other programs; a fourth gained nothing.
 unsigned helpersFor(int cores)
 {
-    return cores <= 1 ? 0u : 3u;
+    return cores <= 1 ? 0u : DecodeAhead::maxHelpers;
 }
 
 // Images decoded and not yet taken stay few: a stack whose images do not fit

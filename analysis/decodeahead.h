@@ -35,6 +35,9 @@ struct AlreadyDecoded {
  */
 class DecodeAhead {
 public:
+    /** The most images decoded at once: one per helper. */
+    static constexpr unsigned maxHelpers = 3;
+
     DecodeAhead() = default;
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The size of a transparent huge page on x86-64 and most other Linux targets.
-constexpr std::size_t hugePage = std::size_t(2) << 20;
-// About 200 camera frames; faulting it in takes some tens of milliseconds.
-constexpr std::size_t populatedAtOnce = std::size_t(256) << 20;
-
 // QImage refuses some sizes whose pixels would fit in memory (a line of more
 // than INT_MAX bits); an image over a slot of such a size would be null. The
 // probe's pixels are never touched.
@@ -27,7 +22,22 @@ bool imageTakes(const QSize &size)
                 .isNull();
 }
 
+// A block of at least one huge page lies in huge pages to its end: a tail
+// in small pages would cost a fault for each of up to 511 pages, where the
+// huge page over it costs one and holds less than a huge page more.
+std::size_t inWholeHugePages(std::size_t length)
+{
+    constexpr std::size_t page = ImageRegion::hugePage;
+    return length < page ? 0 : (length + page - 1) / page * page;
+}
+
 } // namespace
+
+std::size_t ImageRegion::mappedLength(std::size_t length)
+{
+    // One huge page more, so the images can start on a huge-page boundary.
+    return std::max(length, inWholeHugePages(length)) + hugePage;
+}
 
 struct ImageRegion::Block {
     void *mapping = nullptr;
@@ -51,11 +61,7 @@ ImageRegion::ImageRegion(const QSize &size, int count)
         || bytesPerImage > limit / std::size_t(count))
         return;
     const std::size_t length = bytesPerImage * std::size_t(count);
-    // A block of at least one huge page lies in huge pages to its end: a tail
-    // in small pages would cost a fault for each of up to 511 pages, where the
-    // huge page over it costs one and holds less than a huge page more.
-    const std::size_t inHugePages
-        = length < hugePage ? 0 : (length + hugePage - 1) / hugePage * hugePage;
+    const std::size_t inHugePages = inWholeHugePages(length);
 
     if (!ImageMemory::allocationAllowed())
         return;
@@ -65,8 +71,7 @@ ImageRegion::ImageRegion(const QSize &size, int count)
     } catch (const std::bad_alloc &) {
         return;
     }
-    // One huge page more, so the images can start on a huge-page boundary.
-    block->mappedLength = std::max(length, inHugePages) + hugePage;
+    block->mappedLength = mappedLength(length);
     void *mapping = mmap(nullptr, block->mappedLength, PROT_READ | PROT_WRITE,
         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapping == MAP_FAILED)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <cstddef>
 #include <memory>
 
 /**
@@ -21,6 +22,14 @@ class ImageRegion {
 public:
     ImageRegion() = default;
     ImageRegion(const QSize &size, int count);
+
+    // The size of a transparent huge page on x86-64 and most other Linux targets.
+    static constexpr std::size_t hugePage = std::size_t(2) << 20;
+    // About 200 camera frames; faulting it in takes some tens of milliseconds.
+    static constexpr std::size_t populatedAtOnce = std::size_t(256) << 20;
+
+    /** Bytes mapped for slots of length bytes in all: what the region adds to the address space. */
+    static std::size_t mappedLength(std::size_t length);
 
     bool isEmpty() const { return !m_block; }
     int count() const { return m_count; }

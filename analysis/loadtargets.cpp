@@ -7,16 +7,15 @@ namespace {
 // bytes). A shorter range that decodes all the same gets pixels of its own.
 constexpr qsizetype smallestJpeg = 94;
 
-// Whether range lies in file, is long enough and starts as a JPEG must (the
-// start-of-image marker) for the JPEG reader to decode it.
+} // namespace
+
+// The start-of-image marker: the JPEG reader decodes nothing else.
 bool mayHoldJpeg(const QByteArray &file, StackFile::ByteRange range)
 {
     if (range.begin < 0 || range.length < smallestJpeg || range.begin > file.size() - range.length)
         return false;
     return uchar(file.at(range.begin)) == 0xFF && uchar(file.at(range.begin + 1)) == 0xD8;
 }
-
-} // namespace
 
 LoadTargets makeLoadTargets(
     const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, const QSize &size)

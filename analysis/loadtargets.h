@@ -22,5 +22,8 @@ struct LoadTargets {
     QImage referenceCopy;
 };
 
+/** Whether range lies in file, is long enough and starts as a JPEG must, so that it gets a slot. */
+bool mayHoldJpeg(const QByteArray &file, StackFile::ByteRange range);
+
 LoadTargets makeLoadTargets(
     const QByteArray &file, const QVector<StackFile::ByteRange> &ranges, const QSize &size);

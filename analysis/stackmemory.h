@@ -1,43 +1,75 @@
 #pragma once
 
+#include "loadneed.h"
 #include "stackfile.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
-// The memory a stack's images take once loaded, from the sizes their JPEG
-// headers declare, against what the machine can give: a stack file of a few
-// kilobytes can declare gigabytes of pixels, and decoding them all would
-// exhaust the machine.
+#include <sys/resource.h>
+
+// Whether a stack's images fit in what the machine can still give, before
+// anything decodes: a stack file of a few kilobytes can declare gigabytes of
+// pixels, and decoding them all would exhaust the machine.
 namespace StackMemory {
 
-/*!
-    Bytes the analysis window holds for the images of \a file once its stack
-    is loaded: 32 bits for each pixel that the stack images and the neighbour
-    images of \a layout declare, and three images of the largest declared size
-    more (the unprocessed copy of the first image, the black mark layer that
-    the untouched layers share, and the preview). An image that declares no
-    size does not decode and costs nothing. 0 for a refused layout.
-*/
-qint64 loadBytes(const QByteArray &file, const StackFile::Layout &layout);
+//! What the process holds already.
+struct Usage {
+    qint64 mapped = 0; // its mapped size (VmSize)
+    qint64 resident = 0; // its resident size (VmRSS)
+};
+
+//! The bounds that hold for the process, and what it uses of them.
+struct Machine {
+    qint64 physical = 0; // bytes of physical memory; 0 or less: unknown
+    qint64 addressSpaceLimit = 0; // RLIMIT_AS; 0: none
+    qint64 cgroupRoom = -1; // what the tightest cgroup memory.max leaves; -1: none
+    Usage used;
+};
+
+//! A soft RLIMIT_AS in bytes: 0 for none, and at most what qint64 holds.
+qint64 addressSpaceLimitOf(rlim_t soft);
+
+//! addressSpaceLimitOf() the process's own soft limit.
+qint64 addressSpaceLimit();
+
+//! The bytes a cgroup v2 "memory.max" text allows; -1 for no limit ("max") or a text not
+//! understood.
+qint64 memoryMaxOf(const QByteArray &memoryMax);
 
 /*!
-    Half of \a physicalBytes, or \a addressSpaceLimit where that is lower; a
-    value of 0 or less is unknown (no limit), and 0 comes back when both are.
+    The least room that "memory.max" less "memory.current" leaves in any of
+    \a folders (from CgroupFiles::upward()); -1 when none sets a limit.
 */
-qint64 boundOf(qint64 physicalBytes, qint64 addressSpaceLimit);
+qint64 cgroupRoom(const QStringList &folders);
 
-//! boundOf() the physical memory and RLIMIT_AS, or the limit a test has set.
-qint64 limit();
+//! The mapped and resident size from the text of /proc/self/statm, in pages of \a pageSize bytes.
+Usage usageOf(const QByteArray &statm, qint64 pageSize);
 
-//! Makes limit() return \a bytes, for tests; 0 gives the machine's bound back.
+//! The calling process's bounds and usage, or the test's bound (see setLimitForTests()).
+Machine machine();
+
+//! The JPEG reader's allocation limit in bytes; 0 for none.
+qint64 allocationLimit();
+
+/*!
+    Makes machine() a machine that can give exactly \a bytes, in address
+    space and resident memory, with nothing used yet; for tests. 0 gives the
+    machine's own bounds back.
+*/
 void setLimitForTests(qint64 bytes);
 
 /*!
-    Why the stack of \a file cannot be loaded, as a sentence part for the
-    user, when loadBytes() exceeds limit(); empty when it fits.
+    Why \a need does not fit in what \a machine can still give, as a sentence
+    part for the user: what each bound leaves after what the process uses,
+    for the mapped size the address-space limit, for the resident size half
+    the physical memory and the cgroup's room. Empty when it fits.
 */
+QString problemWith(const LoadNeed &need, const Machine &machine);
+
+//! problemWith() the stack of \a file on this machine.
 QString problem(const QByteArray &file, const StackFile::Layout &layout);
 
 } // namespace StackMemory

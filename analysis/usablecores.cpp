@@ -1,21 +1,11 @@
 #include "usablecores.h"
 
-#include <QFile>
+#include "cgroupfiles.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <thread>
-
-namespace {
-
-QByteArray readSmallFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
-}
-
-} // namespace
 
 std::vector<int> affinityCpus()
 {
@@ -45,31 +35,14 @@ int coresOfCpuMax(const QByteArray &cpuMax)
 
 int cgroupCoreLimit(const QString &root, const QByteArray &procSelfCgroup)
 {
-    // The v2 hierarchy's line reads "0::/path".
-    QByteArray path;
-    bool found = false;
-    for (const QByteArray &line : procSelfCgroup.split('\n')) {
-        if (line.startsWith("0::/")) {
-            path = line.mid(3).trimmed();
-            found = true;
-        }
-    }
-    if (!found)
-        return 0;
     int limit = 0;
-    // A limit on any ancestor holds for the cgroups below it. The root counts
-    // too: in a container with a cgroup namespace of its own the root is the
-    // container's cgroup, whose cpu.max holds its quota; the host's root has none.
-    for (;;) {
-        const QByteArray dir = path == "/" ? QByteArray() : path;
-        const int cores = coresOfCpuMax(
-            readSmallFile(root + QString::fromUtf8(dir) + QStringLiteral("/cpu.max")));
+    for (const QString &folder : CgroupFiles::upward(root, procSelfCgroup)) {
+        const int cores
+            = coresOfCpuMax(CgroupFiles::readSmall(folder + QStringLiteral("/cpu.max")));
         if (cores > 0)
             limit = limit > 0 ? std::min(limit, cores) : cores;
-        if (path.size() <= 1)
-            return limit;
-        path.truncate(std::max<qsizetype>(path.lastIndexOf('/'), 1));
     }
+    return limit;
 }
 
 int usableCores()
@@ -77,8 +50,8 @@ int usableCores()
     // More processors than a cpu_set_t holds, or no affinity to be had: all of them.
     const std::size_t cpus = affinityCpus().size();
     int cores = cpus > 0 ? int(cpus) : int(std::thread::hardware_concurrency());
-    const int limit = cgroupCoreLimit(
-        QStringLiteral("/sys/fs/cgroup"), readSmallFile(QStringLiteral("/proc/self/cgroup")));
+    const int limit = cgroupCoreLimit(QStringLiteral("/sys/fs/cgroup"),
+        CgroupFiles::readSmall(QStringLiteral("/proc/self/cgroup")));
     if (limit > 0)
         cores = std::min(cores, limit);
     return std::max(cores, 1);

@@ -55,10 +55,16 @@ void checkLayout(const QByteArray &file, const StackFile::Layout &layout)
         check(range.length >= 0 && range.begin >= 0 && range.begin + range.length <= file.size(),
             "image range outside the file");
         next = range.begin + range.length;
-        StackFile::decodeImage(file, layout, j);
+        const QImage image = StackFile::decodeImage(file, layout, j);
+        const DecoderCost cost = decoderCost(
+            file.constData() + range.begin, range.length, StackMemory::allocationLimit());
+        check(
+            image.isNull() || (cost.size == image.size() && cost.imageBytes >= image.sizeInBytes()),
+            "an image that decodes beyond what the memory bound counts");
         checkDeclaredSize(QByteArray::fromRawData(file.constData() + range.begin, range.length));
     }
-    check(StackMemory::loadBytes(file, layout) >= 0, "a negative memory need");
+    const LoadNeed need = loadNeed(file, layout, StackMemory::allocationLimit());
+    check(need.resident >= 0 && need.addressSpace >= need.resident, "a memory need out of order");
     check(next == file.size(), "the last image does not end at the end of the file");
     const StackFile::ByteRange last = layout.range(layout.imageCount - 1);
     check(last.begin + last.length == layout.imageDataStart + layout.endOfStackData,

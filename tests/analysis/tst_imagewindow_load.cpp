@@ -14,6 +14,18 @@
 
 Q_DECLARE_METATYPE(StackFileContents)
 
+namespace {
+
+qint64 addressSpaceNeed(const StackFileContents &stack)
+{
+    const QByteArray file = writeStackFile(stack);
+    StackInfo info;
+    return loadNeed(file, StackFile::readLayout(file, info), StackMemory::allocationLimit())
+        .addressSpace;
+}
+
+} // namespace
+
 // The timed load after "Load Stack", and stack files that cannot be loaded.
 class TestImageWindowLoad : public QObject {
     Q_OBJECT
@@ -219,7 +231,7 @@ private slots:
         for (QByteArray &jpeg : cutOff.jpegs)
             jpeg = truncatedDeclaring(jpeg, QSize(5790, 5790));
         const qint64 mib = qint64(1) << 20;
-        const qint64 need = (20 + 3) * qint64(5790) * 5790 * 4;
+        const qint64 need = addressSpaceNeed(cutOff);
         QTest::newRow("images that need more memory than there is")
             << cutOff << 1024 * mib
             << QStringLiteral(
@@ -267,9 +279,8 @@ private slots:
         QCOMPARE(window->loadTimer, nullptr);
     }
 
-    // The memory a stack takes is its images, the neighbours among them, and
-    // three images more: the first one's unprocessed copy, the black mark
-    // layer and the preview.
+    // The memory a stack takes, the neighbours among its images: the test's
+    // limit stands for the machine's address space and resident memory.
     void aStackLoadsWithinTheMemoryLimitOnly_data()
     {
         QTest::addColumn<bool>("neighbors");
@@ -288,7 +299,7 @@ private slots:
         QFETCH(qint64, slack);
         QFETCH(bool, loads);
         const StackFileContents stack = makeTestStack(4, neighbors, 64, 48);
-        const qint64 need = (4 + (neighbors ? 8 : 0) + 3) * qint64(64) * 48 * 4;
+        const qint64 need = addressSpaceNeed(stack);
         StackMemory::setLimitForTests(need + slack);
         ModalAnswerer answer(
             [](QWidget *dialog) { ModalAnswerer::pressButton(dialog, QStringLiteral("OK")); });

@@ -17,6 +17,8 @@ private slots:
     void markers();
     void agreesWithTheDecoder_data();
     void agreesWithTheDecoder();
+    void frameAndFirstScan_data();
+    void frameAndFirstScan();
 };
 
 namespace {
@@ -57,6 +59,12 @@ QByteArray dataFile(const char *name)
 
 // Scans exactly these bytes, in a buffer of their own size, so that the
 // sanitizer sees any read past them.
+JpegHeader::Frame frameExactly(const QByteArray &bytes)
+{
+    const std::vector<char> copy(bytes.constBegin(), bytes.constEnd());
+    return JpegHeader::readFrame(copy.data(), qsizetype(copy.size()));
+}
+
 QSize scanExactly(const QByteArray &bytes)
 {
     const std::vector<char> copy(bytes.constBegin(), bytes.constEnd());
@@ -136,6 +144,45 @@ void TestJpegHeader::agreesWithTheDecoder()
     const QSize decoderSize = QImageReader(&buffer, "JPEG").size();
     QVERIFY(decoderSize.isValid());
     QCOMPARE(scanExactly(bytes), decoderSize);
+}
+
+void TestJpegHeader::frameAndFirstScan_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<int>("components");
+    QTest::addColumn<int>("lumaSampling"); // 10 * horizontal + vertical of the first component
+    QTest::addColumn<int>("firstScanComponents");
+
+    const QImage image = makeTestImage(3, 64, 48);
+    QTest::newRow("colour 4:2:0, Qt") << encodeJpeg(image) << false << 3 << 22 << 3;
+    QTest::newRow("grey, Qt") << encodeJpeg(image.convertToFormat(QImage::Format_Grayscale8))
+                              << false << 1 << 11 << 1;
+    QTest::newRow("colour progressive, cjpeg")
+        << dataFile("colour-16x16-progressive-cjpeg.jpg") << true << 3 << 22 << 3;
+    // One scan per component: the decoder keeps every coefficient, as for a
+    // progressive file.
+    QTest::newRow("a baseline scan of one of three components") << soi
+            + segment(0xC0,
+                QByteArray(1, '\x08') + bigEndian16(8) + bigEndian16(8)
+                    + QByteArray("\x03\x01\x21\x00\x02\x11\x00\x03\x11\x00", 10))
+            + scan() << false << 3 << 21 << 1;
+    QTest::newRow("no scan header") << soi + frame(300, 200, 0xC2) << true << 1 << 11 << 0;
+}
+
+void TestJpegHeader::frameAndFirstScan()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, progressive);
+    QFETCH(int, components);
+    QFETCH(int, lumaSampling);
+    QFETCH(int, firstScanComponents);
+    const JpegHeader::Frame frame = frameExactly(bytes);
+    QVERIFY(!frame.size.isEmpty());
+    QCOMPARE(frame.progressive, progressive);
+    QCOMPARE(frame.componentCount, components);
+    QCOMPARE(10 * frame.components[0].horizontal + frame.components[0].vertical, lumaSampling);
+    QCOMPARE(frame.firstScanComponents, firstScanComponents);
 }
 
 QTEST_GUILESS_MAIN(TestJpegHeader)
