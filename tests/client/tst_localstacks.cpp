@@ -2,6 +2,7 @@
 // window, with a throw-away home folder and the user played by the answerer.
 
 #include "hostilefiles.h"
+#include "locallist.h"
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "testfiles.h"
@@ -41,7 +42,7 @@ private slots:
     void writeJobsFileKeepsWhatAnotherCopyStored();
     void jobsFileThatIsNoRegularFileIsRefused_data();
     void jobsFileThatIsNoRegularFileIsRefused();
-    void writeJobsFileNeverCreatesTheFile();
+    void writeJobsFileMakesAMissingFileAgain();
     void folderButtonAcceptedStoresTheNewLocation();
     void folderButtonDeclinedKeepsTheStoredLocation();
     void folderButtonWithUnreadableLocationKeepsTheStacksFolder();
@@ -209,30 +210,47 @@ void TestLocalStacks::writeJobsFileStoresTheList_data()
 {
     QTest::addColumn<QByteArray>("jobsFile");
     QTest::addColumn<QStringList>("stackFiles");
+    QTest::addColumn<QString>("added"); // "job/stack" put into the list first, or empty
     QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("jobs A (x, y) and B (z) in list order")
-        << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" }
+    QTest::newRow("a stack added to job A, in list order")
+        << QByteArray("*A\nx\n*B\nz\n;") << QStringList { "x", "y", "z" } << "A/y"
         << QByteArray("*A\nx\ny\n*B\nz\n;");
+    QTest::newRow("a new job, in list order")
+        << QByteArray("*A\nx\n*C\nz\n;") << QStringList { "x", "y", "z" } << "B/y"
+        << QByteArray("*A\nx\n*B\ny\n*C\nz\n;");
     // The file is changed only by what the list adds: another copy of the
     // program may have stored those stacks, or their disk may be out.
     QTest::newRow("a job without stack files stays in the file")
-        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" }
+        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" } << QString()
         << QByteArray("*A\nx\n*Gone\nmissing\n;");
-    QTest::newRow("no stack file at all: the file as it was")
-        << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray("*Gone\nmissing\n;");
+    QTest::newRow("no stack file at all: the file as it was") << QByteArray(
+        "*Gone\nmissing\n;") << QStringList {} << QString() << QByteArray("*Gone\nmissing\n;");
+    // Nothing to add, nothing written: the order someone else gave it stays.
+    QTest::newRow("out of list order, nothing to add: the file as it was")
+        << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" } << QString()
+        << QByteArray("*B\nz\n*A\ny\nx\n;");
 }
 
 void TestLocalStacks::writeJobsFileStoresTheList()
 {
     QFETCH(QByteArray, jobsFile);
     QFETCH(QStringList, stackFiles);
+    QFETCH(QString, added);
     QFETCH(QByteArray, written);
 
     QVERIFY(placeStacks(stackFiles, jobsFile));
 
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
+    if (!added.isEmpty()) {
+        const QString job = added.section(QLatin1Char('/'), 0, 0);
+        QTreeWidgetItem *jobItem
+            = win->clientstackListView->findItems(job, Qt::MatchExactly).value(0);
+        if (!jobItem)
+            jobItem = new LocalListItem(win->clientstackListView, job);
+        new LocalListItem(jobItem, added.section(QLatin1Char('/'), 1));
+    }
     win->writeJobsFile();
     QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), written);
 }
@@ -290,7 +308,9 @@ void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
     QVERIFY(QFileInfo::exists(jobs));
 }
 
-void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
+// Deleted while the window runs, the file is made again with the list: a
+// stack the list shows is never left unrecorded.
+void TestLocalStacks::writeJobsFileMakesAMissingFileAgain()
 {
     QVERIFY(placeStacks({ "s1" }, "*A\ns1\n;"));
     auto win = startWithLocation(m_home->path());
@@ -299,7 +319,7 @@ void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
 
     QVERIFY(QFile::remove(homeFile(QStringLiteral(".localjobs"))));
     win->writeJobsFile();
-    QVERIFY(!QFile::exists(homeFile(QStringLiteral(".localjobs"))));
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), QByteArray("*A\ns1\n;"));
 }
 
 void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
