@@ -76,9 +76,8 @@ void update(benchmark::State &state)
         const QString job = (k++ % 2) ? QStringLiteral("J000001") : QStringLiteral("J000002");
         QElapsedTimer timer;
         timer.start();
-        const QString problem = LocalJobsStore::update(path, [&job](const QList<LocalJob> &jobs) {
-            return LocalJobsFile::withStackFiled(jobs, job, QStringLiteral("R999999 1 1"));
-        });
+        const QString problem = LocalJobsStore::update(path,
+            { LocalJobsEdit::Placing::Filed, { { job, { QStringLiteral("R999999 1 1") } } } });
         times.push_back(double(timer.nsecsElapsed()) / 1e9);
         if (!problem.isEmpty()) {
             state.SkipWithError(qPrintable(problem));

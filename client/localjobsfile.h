@@ -44,28 +44,6 @@ QList<LocalJob> read(QIODevice &in);
 // once in its job, then drops the jobs left without a stack.
 QList<LocalJob> keepListed(const QList<LocalJob> &jobs, const QStringList &fileNames);
 
-// The edits below take jobs in list order (as the writer leaves them) and
-// put what they add in its place in that order, so that no edit sorts the
-// whole file. What they add to jobs in another order goes where a search of
-// that order puts it.
-
-// The jobs with stack filed under job alone: taken out of every other job (a
-// job it leaves without stacks goes) and added once to the first job named
-// job, or to a new job. A downloaded stack belongs where it was downloaded for.
-QList<LocalJob> withStackFiled(
-    const QList<LocalJob> &jobs, const QString &job, const QString &stack);
-
-// withStackFiled() for every stack of listed under its job (a stack listed
-// twice goes where it is listed first); the stacks that listed does not
-// name stay where they are. jobs itself when nothing moves.
-QList<LocalJob> withListFiled(const QList<LocalJob> &jobs, const QList<LocalJob> &listed);
-
-// The jobs with every one of stacks that no job lists yet added under job
-// (the first job of that name, or a new one); listed stacks stay where they
-// are.
-QList<LocalJob> withUnlistedAdded(
-    const QList<LocalJob> &jobs, const QString &job, const QStringList &stacks);
-
 // The longest text of a line that one read takes whole; its line feed, left
 // to the next read, is taken with it.
 constexpr int longestLineText = maxLineBytes;

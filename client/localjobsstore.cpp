@@ -52,6 +52,34 @@ QString lockProblem(const QString &path, const FileLock &lock)
         + ReasonText::inParentheses(lock.problem());
 }
 
+// The file's bytes, refused unread over the bound.
+QString readBytes(const QString &path, QByteArray *bytes, bool *missing)
+{
+    bytes->clear();
+    if (missing)
+        *missing = false;
+    const QString tooLarge
+        = windowTr("it is larger than %1 MiB").arg(LocalJobsStore::maxBytes / (1024 * 1024));
+    QFile file;
+    QString reason;
+    if (!RegularFile::openForReading(file, path, &reason, LocalJobsStore::maxBytes, tooLarge)) {
+        if (!reason.isEmpty())
+            return cannot(path, windowTr(" cannot be read"), reason);
+        if (missing)
+            *missing = true;
+        return QString();
+    }
+    // Read no further than the bound: the file may have grown since.
+    *bytes = file.read(LocalJobsStore::maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return cannot(path, windowTr(" cannot be read"), file.errorString());
+    if (bytes->size() > LocalJobsStore::maxBytes) {
+        bytes->clear();
+        return cannot(path, windowTr(" cannot be read"), tooLarge);
+    }
+    return QString();
+}
+
 } // namespace
 
 namespace LocalJobsStore {
@@ -61,32 +89,12 @@ QString lockPath(const QString &jobsPath)
     return jobsPath + QStringLiteral(".lock");
 }
 
-QString read(const QString &path, QList<LocalJob> *jobs, bool *missing, QByteArray *bytes)
+QString read(const QString &path, QList<LocalJob> *jobs, bool *missing)
 {
-    jobs->clear();
-    if (missing)
-        *missing = false;
-    QFile file;
-    QString reason;
-    if (!RegularFile::openForReading(file, path, &reason, maxBytes,
-            windowTr("it is larger than %1 MiB").arg(maxBytes / (1024 * 1024)))) {
-        if (!reason.isEmpty())
-            return cannot(path, windowTr(" cannot be read"), reason);
-        if (missing)
-            *missing = true;
-        return QString();
-    }
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return cannot(path, windowTr(" cannot be read"), file.errorString());
-    // Grown past the bound since it was opened: as unusable as if it had been.
-    if (content.size() > maxBytes)
-        return cannot(path, windowTr(" cannot be read"),
-            windowTr("it is larger than %1 MiB").arg(maxBytes / (1024 * 1024)));
-    *jobs = LocalJobsFile::read(content);
-    if (bytes)
-        *bytes = content;
-    return QString();
+    QByteArray bytes;
+    const QString problem = readBytes(path, &bytes, missing);
+    *jobs = LocalJobsFile::read(bytes);
+    return problem;
 }
 
 QString create(const QString &path)
@@ -105,23 +113,20 @@ QString create(const QString &path)
     return read(path, &jobs);
 }
 
-QString update(const QString &path, const Change &change)
+QString update(const QString &path, const LocalJobsEdit::Edit &edit)
 {
     const FileLock lock(lockPath(path));
     if (!lock.allowsChange())
         return lockProblem(path, lock);
-    QList<LocalJob> jobs;
-    bool missing = false;
-    const QString problem = read(path, &jobs, &missing);
+    QByteArray bytes;
+    const QString problem = readBytes(path, &bytes, nullptr);
     if (!problem.isEmpty())
         return problem;
-    const QList<LocalJob> changed = change(jobs);
-    // An edit that moves nothing hands the very list back.
-    if (changed.isSharedWith(jobs) || changed == jobs)
+    const QByteArray changed = LocalJobsEdit::edited(bytes, edit);
+    if (changed.isNull())
         return writableProblem(path);
     QString reason;
-    if (!RegularFile::replaceWhole(
-            path, LocalJobsFile::format(changed), RegularFile::Replace::Atomically, &reason))
+    if (!RegularFile::replaceWhole(path, changed, RegularFile::Replace::Atomically, &reason))
         return cannot(path, windowTr(" cannot be written"), reason);
     return QString();
 }

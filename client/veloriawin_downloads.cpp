@@ -218,10 +218,8 @@ void VeloriaWin::handleStackDownload()
     if (!queued.isEmpty() || !foundStored.isEmpty()) {
         // Nothing is fetched that could not be recorded: the lock and the
         // file are tried, and whether the home takes a new one.
-        jobsFileProblem
-            = LocalJobsStore::update(LocalJobsFile::filePath(), [&](const QList<LocalJob> &jobs) {
-                  return LocalJobsFile::withUnlistedAdded(jobs, job, foundStored);
-              });
+        jobsFileProblem = LocalJobsStore::update(LocalJobsFile::filePath(),
+            { LocalJobsEdit::Placing::AddedIfUnlisted, { { job, foundStored } } });
         if (!jobsFileProblem.isEmpty()) {
             showStatus(*this, LocalStacks::unavailableText(jobsFileProblem));
             return;

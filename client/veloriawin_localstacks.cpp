@@ -78,11 +78,8 @@ void VeloriaWin::writeJobsFile()
     // of the program stored since, and what it does not show (stacks whose
     // files are gone, another copy's jobs) stays. A file deleted meanwhile
     // is made again with the list: a stored stack is never left unrecorded.
-    const QList<LocalJob> listed = LocalList::jobs(clientstackListView);
-    jobsFileProblem
-        = LocalJobsStore::update(LocalJobsFile::filePath(), [&listed](const QList<LocalJob> &jobs) {
-              return LocalJobsFile::withListFiled(jobs, listed);
-          });
+    jobsFileProblem = LocalJobsStore::update(LocalJobsFile::filePath(),
+        { LocalJobsEdit::Placing::Filed, LocalList::jobs(clientstackListView) });
     if (!jobsFileProblem.isEmpty())
         setPlainText(statusLabel, LocalStacks::unavailableText(jobsFileProblem));
 }

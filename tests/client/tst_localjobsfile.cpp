@@ -3,6 +3,7 @@
 
 #include "homefile.h"
 #include "hostilefiles.h"
+#include "localjobsedit.h"
 #include "localjobsfile.h"
 #include "stackname.h"
 #include "stackslocation.h"
@@ -207,12 +208,17 @@ void TestLocalJobsFile::edits()
     QFETCH(QStringList, stacks);
     QFETCH(QList<LocalJob>, edited);
 
-    if (edit == QLatin1String("file"))
-        QCOMPARE(LocalJobsFile::withStackFiled(jobs, job, stacks.value(0)), edited);
-    else if (edit == QLatin1String("add"))
-        QCOMPARE(LocalJobsFile::withUnlistedAdded(jobs, job, stacks), edited);
-    else
-        QCOMPARE(LocalJobsFile::withListFiled(jobs, { { job, stacks } }), edited);
+    const LocalJobsEdit::Placing placing = edit == QLatin1String("add")
+        ? LocalJobsEdit::Placing::AddedIfUnlisted
+        : LocalJobsEdit::Placing::Filed;
+    const QByteArray bytes
+        = LocalJobsEdit::edited(LocalJobsFile::format(jobs), { placing, { { job, stacks } } });
+    // An edit that changes nothing writes nothing.
+    QCOMPARE(bytes.isNull(), edited == jobs);
+    if (!bytes.isNull()) {
+        QCOMPARE(LocalJobsFile::read(bytes), edited);
+        QCOMPARE(bytes, LocalJobsFile::format(edited));
+    }
 }
 
 void TestLocalJobsFile::keepListed()

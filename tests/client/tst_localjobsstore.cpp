@@ -28,11 +28,9 @@
 
 namespace {
 
-const LocalJobsStore::Change addingW = [](const QList<LocalJob> &jobs) {
-    return LocalJobsFile::withStackFiled(jobs, QStringLiteral("A"), QStringLiteral("w"));
-};
+const LocalJobsEdit::Edit addingW { LocalJobsEdit::Placing::Filed, { { "A", { "w" } } } };
 
-const LocalJobsStore::Change keeping = [](const QList<LocalJob> &jobs) { return jobs; };
+const LocalJobsEdit::Edit keeping { LocalJobsEdit::Placing::Filed, {} };
 
 // The file's inode and change time: a file written anew, or replaced by
 // renaming, changes either.
@@ -372,9 +370,8 @@ void TestLocalJobsStore::fileSystemWithoutLocksGoesOnWithOneWarning()
         if (!filtered)
             return;
         problems << LocalJobsStore::update(jobsPath(), addingW);
-        problems << LocalJobsStore::update(jobsPath(), [](const QList<LocalJob> &jobs) {
-            return LocalJobsFile::withStackFiled(jobs, QStringLiteral("B"), QStringLiteral("v"));
-        });
+        problems << LocalJobsStore::update(
+            jobsPath(), { LocalJobsEdit::Placing::Filed, { { "B", { "v" } } } });
     });
     unlocked.join();
     QVERIFY(filtered);
