@@ -214,7 +214,6 @@ void VeloriaWin::handleStackDownload()
         presence.addQueued(name);
         queued.append(name);
     }
-    pressListing = nullptr;
     if (!queued.isEmpty() || !foundStored.isEmpty()) {
         // Nothing is fetched that could not be recorded: the lock and the
         // file are tried, and whether the home takes a new one.
