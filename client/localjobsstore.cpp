@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,8 +70,9 @@ QString readBytes(const QString &path, QByteArray *bytes, bool *missing)
             *missing = true;
         return QString();
     }
-    // Read no further than the bound: the file may have grown since.
-    *bytes = file.read(LocalJobsStore::maxBytes + 1);
+    // Read no further than one byte past the bound: the file may have grown
+    // since it was opened.
+    *bytes = file.read(std::min(file.size(), LocalJobsStore::maxBytes) + 1);
     if (file.error() != QFileDevice::NoError)
         return cannot(path, windowTr(" cannot be read"), file.errorString());
     if (bytes->size() > LocalJobsStore::maxBytes) {

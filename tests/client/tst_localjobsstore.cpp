@@ -142,6 +142,16 @@ void TestLocalJobsStore::updateChangesWhatTheFileHoldsNow_data()
         << QByteArray("*A\nx\n*B\ny\n;") << true << QByteArray("*A\nw\nx\n*B\ny\n;");
     QTest::newRow("a stack added to a file with more after its end line")
         << QByteArray("*A\nx\n;junk") << true << QByteArray("*A\nw\nx\n;");
+    // What the reader takes from odd lines is what is written back.
+    QTest::newRow("a stack added beside a second \"*\" and a carriage return")
+        << QByteArray("*A*old\nx\r\n;") << true << QByteArray("*A\nw\nx\r\n;");
+    QTest::newRow("a stack added beside a line read in two pieces")
+        << QByteArray("*A\n" + QByteArray(120, 'y') + "\n;") << true
+        << QByteArray("*A\nw\n" + QByteArray(99, 'y') + "\n" + QByteArray(21, 'y') + "\n;");
+    QTest::newRow("a stack added to a file without its end line")
+        << QByteArray("*A\nx") << true << QByteArray("*A\nw\nx\n;");
+    QTest::newRow("a stack added to a file whose first line is no job line")
+        << QByteArray("x\n*A\ny\n;") << true << QByteArray("*A\nw\n;");
     QTest::newRow("no file: made with the stack")
         << QByteArray("<none>") << true << QByteArray("*A\nw\n;");
     QTest::newRow("nothing changed: the file as it was")
