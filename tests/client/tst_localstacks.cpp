@@ -2,6 +2,7 @@
 // window, with a throw-away home folder and the user played by the answerer.
 
 #include "hostilefiles.h"
+#include "localjobsstore.h"
 #include "locallist.h"
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
@@ -9,8 +10,10 @@
 #include "testhome.h"
 #include "veloriawin.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -40,8 +43,8 @@ private slots:
     void writeJobsFileStoresTheList_data();
     void writeJobsFileStoresTheList();
     void writeJobsFileKeepsWhatAnotherCopyStored();
-    void jobsFileThatIsNoRegularFileIsRefused_data();
-    void jobsFileThatIsNoRegularFileIsRefused();
+    void jobsFileThatCannotBeReadIsLeftAlone_data();
+    void jobsFileThatCannotBeReadIsLeftAlone();
     void writeJobsFileMakesAMissingFileAgain();
     void folderButtonAcceptedStoresTheNewLocation();
     void folderButtonDeclinedKeepsTheStoredLocation();
@@ -269,19 +272,26 @@ void TestLocalStacks::writeJobsFileKeepsWhatAnotherCopyStored()
         QByteArray("*A\nx\ny\n*B\nz\n;"));
 }
 
-void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused_data()
+void TestLocalStacks::jobsFileThatCannotBeReadIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a FIFO") << "fifo";
-    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is not a regular file";
+    // Far larger than any lab's list; sparse, so no disk is used.
+    QTest::newRow("a file over 16 MiB") << "large"
+                                        << "it is larger than 16 MiB";
 }
 
 // Nothing under the name holds the start-up; the user reads why the local
 // jobs file cannot be used, and the thing under its name is left alone.
-void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
+void TestLocalStacks::jobsFileThatCannotBeReadIsLeftAlone()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     QVERIFY(placeStacks({ "s1" }, QByteArray()));
     const QString jobs = homeFile(QStringLiteral(".localjobs"));
@@ -290,9 +300,12 @@ void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
     if (kind == QLatin1String("fifo")) {
         fifo = std::make_unique<FifoGuard>(jobs);
         QVERIFY(fifo->made());
-    } else {
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(jobs));
+    } else {
+        QVERIFY(makeSparseFile(jobs, LocalJobsStore::maxBytes + 1));
     }
+    const QDateTime modified = QFileInfo(jobs).lastModified();
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
 
@@ -300,12 +313,14 @@ void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
         QVERIFY(!fifo->releasedAReader());
     QCOMPARE(win->statusLabel->text(),
         QStringLiteral("Local stacks unavailable: the local jobs file ") + jobs
-            + QStringLiteral(" cannot be read (it is not a regular file). No stack is stored "
-                             "until it can be used."));
+            + QStringLiteral(" cannot be read (") + reason
+            + QStringLiteral("). No stack is stored until it can be used."));
     QCOMPARE(win->clientstackListView->topLevelItemCount(), 0);
     QCOMPARE(QFileInfo(jobs).isDir(), kind == QLatin1String("folder"));
-    QCOMPARE(QFileInfo(jobs).isFile(), false);
-    QVERIFY(QFileInfo::exists(jobs));
+    QCOMPARE(QFileInfo(jobs).isFile(), kind == QLatin1String("large"));
+    QCOMPARE(QFileInfo(jobs).lastModified(), modified);
+    if (kind == QLatin1String("large"))
+        QCOMPARE(QFileInfo(jobs).size(), LocalJobsStore::maxBytes + 1);
 }
 
 // Deleted while the window runs, the file is made again with the list: a
