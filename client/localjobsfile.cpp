@@ -7,7 +7,6 @@
 #include <QIODevice>
 #include <QSet>
 
-#include <algorithm>
 
 QString LocalJobsFile::filePath()
 {
@@ -53,31 +52,15 @@ QString LocalJobsFile::storedJobName(const QString &name)
 
 QByteArray LocalJobsFile::format(const QList<LocalJob> &jobs)
 {
-    // Sized first and filled in place: a file of many thousand lines is
-    // formatted for every stack that is stored.
-    qsizetype size = 1;
-    for (const LocalJob &job : jobs) {
-        size += std::min(job.name.size(), qsizetype(longestJobName)) + 2;
-        for (const QString &stack : job.stacks)
-            size += stack.size() + 1;
-    }
-    QByteArray bytes(size, Qt::Uninitialized);
-    char *out = bytes.data();
-    const auto put = [&out](QStringView text) {
-        // As toLatin1(): a character beyond Latin-1 becomes "?".
-        for (const QChar c : text)
-            *out++ = c.unicode() < 0x100 ? char(c.unicode()) : '?';
-        *out++ = '\n';
-    };
+    QByteArray bytes;
     for (const LocalJob &job : jobs) {
         // A longer job line would be read in pieces, and a piece that begins
         // with ";" would end the file for the reader.
-        *out++ = '*';
-        put(QStringView(job.name).left(longestJobName));
+        bytes += '*' + storedJobName(job.name).toLatin1() + '\n';
         for (const QString &stack : job.stacks)
-            put(stack);
+            bytes += stack.toLatin1() + '\n';
     }
-    *out = ';';
+    bytes += ';';
     return bytes;
 }
 
