@@ -7,7 +7,6 @@
 #include <QIODevice>
 #include <QSet>
 
-
 QString LocalJobsFile::filePath()
 {
     return HomeFile::path(QStringLiteral(".localjobs"));
