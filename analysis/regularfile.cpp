@@ -1,10 +1,11 @@
 #include "regularfile.h"
 
+#include "reasontext.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,6 @@ bool refuse(int fd, QString *problem, const QString &reason)
     return false;
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 bool openForReading(
@@ -38,21 +34,21 @@ bool openForReading(
     if (fd < 0) {
         // A file that is not there has nothing wrong with it to tell.
         if (problem && errno != ENOENT)
-            *problem = systemReason(errno);
+            *problem = ReasonText::ofError(errno);
         return false;
     }
     struct stat status { };
     if (::fstat(fd, &status) != 0)
-        return refuse(fd, problem, systemReason(errno));
+        return refuse(fd, problem, ReasonText::ofError(errno));
     if (!S_ISREG(status.st_mode))
-        return refuse(fd, problem, QStringLiteral("it is not a regular file"));
+        return refuse(fd, problem, ReasonText::notRegularFile());
     if (maxSize >= 0 && status.st_size > maxSize)
         return refuse(fd, problem, tooLarge);
     // Reads of a regular file never wait; QFile gets a plain descriptor.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return refuse(fd, problem, systemReason(errno));
+        return refuse(fd, problem, ReasonText::ofError(errno));
     return true;
 }
 
@@ -73,7 +69,7 @@ bool replaceWhole(const QString &path, const QByteArray &bytes, Replace how, QSt
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         // A write cut short by a full disk leaves Qt without a reason; the
         // system has it. Taken before cancelWriting() puts a text of its own.
-        const QString reason = errno != 0 ? systemReason(errno) : file.errorString();
+        const QString reason = errno != 0 ? ReasonText::ofError(errno) : file.errorString();
         file.cancelWriting();
         return failed(reason);
     }

@@ -1,5 +1,6 @@
 #include "stacksfolder.h"
 
+#include "reasontext.h"
 #include "windowtr.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ namespace {
 
 QString because(int error)
 {
-    return QStringLiteral(" (") + qt_error_string(error) + QLatin1Char(')');
+    return ReasonText::inParentheses(ReasonText::ofError(error));
 }
 
 // Looking up "." inside the folder takes the right to enter it, as reaching
@@ -66,12 +67,6 @@ QString enter(QDir &dir, const QString &location)
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     dir.setSorting(QDir::Name);
     return QString();
-}
-
-QString unavailableText(const QString &problem)
-{
-    return windowTr("Local stacks unavailable: ") + problem
-        + windowTr(". No stack is stored until it can be used.");
 }
 
 } // namespace StacksFolder

@@ -22,7 +22,4 @@ namespace StacksFolder {
 */
 QString enter(QDir &dir, const QString &location);
 
-//! The status line while the stacks folder cannot be used for \a problem.
-QString unavailableText(const QString &problem);
-
 } // namespace StacksFolder

@@ -1,13 +1,13 @@
 #include "stackslocation.h"
 
 #include "homefile.h"
+#include "reasontext.h"
 #include "regularfile.h"
 #include "windowtr.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 QString StacksLocation::filePath()
 {
@@ -23,10 +23,10 @@ QString StacksLocation::read(const QString &path, QString *problem)
     if (!RegularFile::openForReading(file, path, &reason)) {
         // Gone since it was found: as unreadable as any other.
         if (reason.isEmpty())
-            reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+            reason = ReasonText::ofError(ENOENT);
         if (problem)
-            *problem = windowTr("the location file ") + path + windowTr(" cannot be read (")
-                + reason + QLatin1Char(')');
+            *problem = windowTr("the location file ") + path + windowTr(" cannot be read")
+                + ReasonText::inParentheses(reason);
         return QString();
     }
     // readLine keeps one byte of its limit for a terminating zero.

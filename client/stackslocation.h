@@ -3,7 +3,8 @@
 #include <QString>
 
 // The location file ".veloriaprefs": the stacks location path as Latin-1
-// bytes, with no line break. Other programs read it, so its form is fixed.
+// bytes, with no line break. Every copy of this program on the home reads
+// it, earlier versions among them, so its form is fixed.
 namespace StacksLocation {
 
 // The longest first line that is read.

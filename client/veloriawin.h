@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 class QListWidgetItem;
 class ItemViewClicks;
 class SlideLookups;
+class StackPresence;
 
 // The main window: server and job lists, downloads, local stacks, the stack
 // information panel and the two slide previews. Its slots live in sibling
@@ -126,6 +127,9 @@ protected:
 
 private:
     void init();
+    // While a press of "Download" queues its stacks: the stacks folder as
+    // listed once for the press, which existsLocally() answers from.
+    StackPresence *pressListing = nullptr;
     // Ends a download run: the queue emptied, the counters and bars reset,
     // status in the status line.
     void endRun(const QString &status);

@@ -6,6 +6,7 @@
 #include "localjobsfile.h"
 #include "localjobsstore.h"
 #include "locallist.h"
+#include "localstacks.h"
 #include "myhttp.h"
 #include "plainlabel.h"
 #include "progresssteps.h"
@@ -14,12 +15,12 @@
 #include "stackdownload.h"
 #include "stackname.h"
 #include "stackpresence.h"
-#include "stacksfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelection>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtDebug>
 
@@ -90,17 +91,50 @@ QTreeWidgetItem *findJobItem(QTreeWidget *view, const QString &job)
     return nullptr;
 }
 
-void fileUnderJob(QTreeWidget *view, const QString &job, const QString &stack)
+// A downloaded stack belongs where it was downloaded for: an item of it
+// under another job (its file deleted since the list was built) goes, and
+// a job item left without stacks with it.
+void takeFromOtherJobs(QTreeWidget *view, const QTreeWidgetItem *jobItem, const QString &stack)
+{
+    for (int j = view->topLevelItemCount() - 1; j >= 0; --j) {
+        QTreeWidgetItem *other = view->topLevelItem(j);
+        if (other == jobItem)
+            continue;
+        bool took = false;
+        for (int k = other->childCount() - 1; k >= 0; --k) {
+            if (other->child(k)->text(0) == stack) {
+                delete other->takeChild(k);
+                took = true;
+            }
+        }
+        if (took && other->childCount() == 0)
+            delete view->takeTopLevelItem(j);
+    }
+}
+
+// The stack's new item, or null when the job item held it already.
+QTreeWidgetItem *fileUnderJob(QTreeWidget *view, const QString &job, const QString &stack)
 {
     QTreeWidgetItem *jobItem = findJobItem(view, job);
     if (!jobItem)
         jobItem = new LocalListItem(view, job);
+    takeFromOtherJobs(view, jobItem, stack);
     // A stack downloaded again after its file was deleted is listed once.
     for (int k = 0; k < jobItem->childCount(); ++k) {
         if (jobItem->child(k)->text(0) == stack)
-            return;
+            return nullptr;
     }
-    new LocalListItem(jobItem, stack);
+    return new LocalListItem(jobItem, stack);
+}
+
+// Takes back the item of a stack that was not recorded, with its job item
+// when that holds nothing else.
+void unfile(QTreeWidgetItem *item)
+{
+    QTreeWidgetItem *jobItem = item->parent();
+    delete item;
+    if (jobItem->childCount() == 0)
+        delete jobItem;
 }
 
 // The selected rows, top to bottom, read from the selection's ranges: asking
@@ -133,6 +167,8 @@ void prependInTurn(QVector<QString> &queue, const QStringList &entries)
 
 bool VeloriaWin::existsLocally(QString stackLine)
 {
+    if (pressListing)
+        return pressListing->isQueued(stackLine) || pressListing->isStored(stackLine);
     const StackPresence presence(stacksDir, downloadQueue);
     return presence.isQueued(stackLine) || presence.isStored(stackLine);
 }
@@ -144,7 +180,7 @@ void VeloriaWin::handleStackDownload()
     if (!localStacksProblem().isEmpty() || !localListFromJobsFile)
         refreshClientStackList();
     if (!localStacksProblem().isEmpty()) {
-        showStatus(*this, StacksFolder::unavailableText(localStacksProblem()));
+        showStatus(*this, LocalStacks::unavailableText(localStacksProblem()));
         return;
     }
     QTreeWidgetItem *jobRow = joblistView->currentItem();
@@ -154,18 +190,18 @@ void VeloriaWin::handleStackDownload()
         = jobRow ? LocalJobsFile::storedJobName(jobRow->text(0).simplified()) : QString();
     // One listing for the whole press: the server's list may be long.
     StackPresence presence(stacksDir, downloadQueue);
+    pressListing = &presence;
+    const auto pressDone = qScopeGuard([this] { pressListing = nullptr; });
     QStringList queued;
     QStringList foundStored;
     DownloadShortfall refused;
     for (int j : selectedRows(serverstackBox)) {
         const QString text = serverstackBox->item(j)->text();
         // Looked up as listed, so a line with extra spaces is queued again.
-        if (presence.isQueued(text))
-            continue;
-        if (presence.isStored(text)) {
+        if (existsLocally(text)) {
             // Stored before (a run killed before it recorded the stack, say):
             // recorded, not fetched again.
-            if (StackName::isValid(text))
+            if (!presence.isQueued(text) && presence.isStored(text) && StackName::isValid(text))
                 foundStored.append(text);
             continue;
         }
@@ -179,13 +215,12 @@ void VeloriaWin::handleStackDownload()
         queued.append(name);
     }
     if (!queued.isEmpty() || !foundStored.isEmpty()) {
-        // Nothing is fetched that could not be recorded; this write tells.
-        jobsFileProblem
-            = LocalJobsStore::update(LocalJobsFile::filePath(), [&](const QList<LocalJob> &jobs) {
-                  return LocalJobsFile::withUnlistedAdded(jobs, job, foundStored);
-              });
+        // Nothing is fetched that could not be recorded: the lock and the
+        // file are tried, and whether the home takes a new one.
+        jobsFileProblem = LocalJobsStore::update(LocalJobsFile::filePath(),
+            { LocalJobsEdit::Placing::AddedIfUnlisted, { { job, foundStored } } });
         if (!jobsFileProblem.isEmpty()) {
-            showStatus(*this, StacksFolder::unavailableText(jobsFileProblem));
+            showStatus(*this, LocalStacks::unavailableText(jobsFileProblem));
             return;
         }
         if (!foundStored.isEmpty())
@@ -305,7 +340,7 @@ void VeloriaWin::endRunUnavailable(const QString &problem)
 {
     runShortfall.miss(
         downloadQueue.value(downloadQueue.size() - 1), problem, int(downloadQueue.size()));
-    QString status = StacksFolder::unavailableText(problem);
+    QString status = LocalStacks::unavailableText(problem);
     if (runShortfall.missed > 0)
         status += QLatin1Char(' ') + runShortfall.countText();
     updateDloadStatus(0);
@@ -333,14 +368,12 @@ void VeloriaWin::downloadReply(int i)
     channel->releaseBuffer();
     QString recordProblem;
     if (stored == StackDownload::StoreResult::Stored) {
-        recordProblem
-            = LocalJobsStore::update(LocalJobsFile::filePath(), [&](const QList<LocalJob> &jobs) {
-                  return LocalJobsFile::withStackFiled(jobs, job, name);
-              });
-        if (recordProblem.isEmpty()) {
-            fileUnderJob(clientstackListView, job, name);
-        } else {
-            jobsFileProblem = recordProblem;
+        QTreeWidgetItem *item = fileUnderJob(clientstackListView, job, name);
+        writeJobsFile();
+        recordProblem = jobsFileProblem;
+        if (!recordProblem.isEmpty()) {
+            if (item)
+                unfile(item);
             // Not recorded, a new stack file would lie hidden: it is fetched
             // again once the jobs file can be written.
             if (!storedBefore)

@@ -4,6 +4,7 @@
 #include "localjobsfile.h"
 #include "localjobsstore.h"
 #include "locallist.h"
+#include "localstacks.h"
 #include "plainlabel.h"
 #include "stacksfolder.h"
 #include "stackslocation.h"
@@ -22,7 +23,7 @@ bool useStacksFolder(VeloriaWin &w, const QString &location, const QString &read
         = readProblem.isEmpty() ? StacksFolder::enter(w.stacksDir, location) : readProblem;
     if (w.stacksFolderProblem.isEmpty())
         return true;
-    setPlainText(w.statusLabel, StacksFolder::unavailableText(w.stacksFolderProblem));
+    setPlainText(w.statusLabel, LocalStacks::unavailableText(w.stacksFolderProblem));
     return false;
 }
 
@@ -59,7 +60,7 @@ void VeloriaWin::refreshClientStackList()
         localListFromJobsFile = jobsFileProblem.isEmpty();
     }
     if (!jobsFileProblem.isEmpty()) {
-        setPlainText(statusLabel, StacksFolder::unavailableText(jobsFileProblem));
+        setPlainText(statusLabel, LocalStacks::unavailableText(jobsFileProblem));
         return;
     }
     if (missing)
@@ -72,20 +73,15 @@ void VeloriaWin::refreshClientStackList()
 
 void VeloriaWin::writeJobsFile()
 {
-    const QString jobsPath = LocalJobsFile::filePath();
-    // Only the refresh makes the file.
-    if (!QFile::exists(jobsPath))
-        return;
-    // The file is read afresh and given only the stacks it lacks: the list
-    // may be older than what another copy of the program stored since.
-    const QList<LocalJob> listed = LocalList::jobs(clientstackListView);
-    jobsFileProblem = LocalJobsStore::update(jobsPath, [&listed](QList<LocalJob> jobs) {
-        for (const LocalJob &job : listed)
-            jobs = LocalJobsFile::withUnlistedAdded(jobs, job.name, job.stacks);
-        return jobs;
-    });
+    // The file is read afresh under its lock and each listed stack filed
+    // under its listed job: the list may be older than what another copy
+    // of the program stored since, and what it does not show (stacks whose
+    // files are gone, another copy's jobs) stays. A file deleted meanwhile
+    // is made again with the list: a stored stack is never left unrecorded.
+    jobsFileProblem = LocalJobsStore::update(LocalJobsFile::filePath(),
+        { LocalJobsEdit::Placing::Filed, LocalList::jobs(clientstackListView) });
     if (!jobsFileProblem.isEmpty())
-        setPlainText(statusLabel, StacksFolder::unavailableText(jobsFileProblem));
+        setPlainText(statusLabel, LocalStacks::unavailableText(jobsFileProblem));
 }
 
 QString VeloriaWin::localStacksProblem() const

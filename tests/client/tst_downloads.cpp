@@ -6,6 +6,7 @@
 #include "fullfilesystem.h"
 #include "hostilefiles.h"
 #include "imagewindow.h"
+#include "lockholder.h"
 #include "mainwindowtest.h"
 #include "myhttp.h"
 #include "privatemariadb.h"
@@ -20,12 +21,14 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -173,6 +176,24 @@ public:
         VeloriaWin::updateDloadStatus(numStacks);
         remaining << downloadStatus->text();
     }
+    // What each press asked existsLocally() and what it answered.
+    QStringList askedExists;
+    bool existsLocally(QString stackLine) override
+    {
+        const bool exists = VeloriaWin::existsLocally(stackLine);
+        askedExists << stackLine + (exists ? QStringLiteral(": here") : QStringLiteral(": new"));
+        return exists;
+    }
+    // Runs before each record of a stored stack in the local jobs file.
+    std::function<void()> beforeWrite;
+    int jobsFileWrites = 0;
+    void writeJobsFile() override
+    {
+        if (beforeWrite)
+            beforeWrite();
+        ++jobsFileWrites;
+        VeloriaWin::writeJobsFile();
+    }
     // Runs before each rebuild of the local list after the window is built.
     std::function<void()> beforeRefresh;
     void refreshClientStackList() override
@@ -213,6 +234,7 @@ private slots:
     void downloadAllSkipsStacksAlreadyHere();
     void existsLocally_data();
     void existsLocally();
+    void pressAsksExistsLocallyForEachRow();
     void nothingNewSendsNoRequest();
     void pressDuringRunQueuesBehind();
     void progressBarsFollowTheRun();
@@ -232,6 +254,8 @@ private slots:
     void stacksFolderLostDuringARunEndsIt();
     void unusableJobsFileStoresNoStack_data();
     void unusableJobsFileStoresNoStack();
+    void lockHeldByAnotherProgramHoldsTheWindowOnlyBriefly_data();
+    void lockHeldByAnotherProgramHoldsTheWindowOnlyBriefly();
     void storedStackIsListedOnce_data();
     void storedStackIsListedOnce();
     void twoWindowsOnOneHomeDownloadInTurn();
@@ -574,6 +598,26 @@ void TestDownloads::existsLocally()
     m_win->downloadQueue = { QStringLiteral("R1 2 7"), QStringLiteral("R1 2 8") };
 
     QCOMPARE(m_win->existsLocally(name), exists);
+}
+
+// The press answers "is it here?" through existsLocally(), row by row, from
+// one listing of the stacks folder, the stacks it queues included.
+void TestDownloads::pressAsksExistsLocallyForEachRow()
+{
+    QVERIFY(start(QByteArray(), { serverRows.at(1) }));
+    m_win->serverstackBox->insertItem(3, serverRows.at(0));
+    select({ 0, 1, 2, 3 });
+    m_win->askedExists.clear();
+    m_win->dloadselectedButton->click();
+    QCOMPARE(m_win->askedExists,
+        QStringList({ serverRows.at(0) + ": new", serverRows.at(1) + ": here",
+            serverRows.at(2) + ": new", serverRows.at(0) + ": here" }));
+    WAIT_FOR_RUN_END();
+    // Each stored stack was recorded through writeJobsFile().
+    QCOMPARE(m_win->jobsFileWrites, 2);
+    QCOMPARE(TestFiles::readFile(localJobsPath()),
+        "*J1 case\n" + serverRows.at(0).toLatin1() + "\n" + serverRows.at(1).toLatin1() + "\n"
+            + serverRows.at(2).toLatin1() + "\n;");
 }
 
 void TestDownloads::nothingNewSendsNoRequest()
@@ -1154,13 +1198,15 @@ void TestDownloads::unusableJobsFileStoresNoStack_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("problem"); // {home}: the folder of the home files
-    QTest::addColumn<QString>("found"); // "start", "press" or "run": when the program finds it
+    // "start", "press" or "run": when the fault comes; a full disk shows
+    // only when the first stack is recorded
+    QTest::addColumn<QString>("found");
 
     QTest::newRow("jobs file unreadable (mode 000), then mended")
         << "jobs 000"
         << "the local jobs file {home}/.localjobs cannot be read (Permission denied)"
         << "start";
-    QTest::newRow("home full, then space freed")
+    QTest::newRow("home full at the press: told at the first record, then space freed")
         << "home full"
         << "the local jobs file {home}/.localjobs cannot be written (No space left on device)"
         << "press";
@@ -1172,7 +1218,8 @@ void TestDownloads::unusableJobsFileStoresNoStack_data()
 
 // The user presses "Download All" while the local jobs file cannot be read or
 // written: the user reads which file and why, and no stack is stored that the
-// file does not record (one that arrived as the file failed is taken back).
+// file does not record (one that arrived as the file failed is taken back:
+// a full disk shows only then, as nothing is written to find it out).
 // Once the file is mended, the next press stores and records every stack,
 // and the earlier jobs stay.
 void TestDownloads::unusableJobsFileStoresNoStack()
@@ -1233,15 +1280,14 @@ void TestDownloads::unusableJobsFileStoresNoStack()
     }
     m_win->dloadallButton->click();
 
+    const bool atTheRecord = found != QLatin1String("start");
     QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(),
-        found == QLatin1String("run") ? unavailable + QStringLiteral(" 2 of 2 stacks not stored.")
-                                      : unavailable,
+        atTheRecord ? unavailable + QStringLiteral(" 2 of 2 stacks not stored.") : unavailable,
         30000);
     QVERIFY(m_win->downloadQueue.isEmpty());
     QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
     // Only the stack that arrived as the file failed was fetched, and no later one.
-    QCOMPARE(
-        MainWindowTest::scriptTargets(m_service).size(), found == QLatin1String("run") ? 1 : 0);
+    QCOMPARE(MainWindowTest::scriptTargets(m_service).size(), atTheRecord ? 1 : 0);
     QCOMPARE(entries(), before);
     QCOMPARE(entriesUnder(work.path()), QStringList());
 
@@ -1260,6 +1306,83 @@ void TestDownloads::unusableJobsFileStoresNoStack()
     QCOMPARE(
         unlistedStacks(h + QStringLiteral("/location/stacks"), jobsPath, *m_win), QStringList());
     m_win.reset();
+}
+
+void TestDownloads::lockHeldByAnotherProgramHoldsTheWindowOnlyBriefly_data()
+{
+    QTest::addColumn<QString>(
+        "when"); // "press": held from before the press; "run": from the first record
+
+    QTest::newRow("held at the press") << "press";
+    QTest::newRow("taken during the run") << "run";
+}
+
+// Another program holds the jobs file's lock (a stray flock(1), a stopped
+// copy) and keeps it a minute. "Download All" costs the window one bounded
+// wait, its event loop turns on, the user reads why, and no stack is stored
+// unrecorded. Once the holder is gone, the next press stores every stack.
+void TestDownloads::lockHeldByAnotherProgramHoldsTheWindowOnlyBriefly()
+{
+    QFETCH(QString, when);
+
+    QVERIFY(start(earlyJobs.left(earlyJobs.indexOf("*EARLY2")) + ";", { "E1 1 1", "E1 2 2" }));
+    const QByteArray jobsBefore = TestFiles::readFile(localJobsPath());
+    std::unique_ptr<LockHolder> other;
+    const auto holdTheLock = [&] {
+        other = std::make_unique<LockHolder>(localJobsPath() + QStringLiteral(".lock"));
+        QVERIFY(other->holds());
+    };
+    if (when == QLatin1String("press"))
+        holdTheLock();
+    else
+        m_win->beforeWrite = [&] {
+            if (!other)
+                holdTheLock();
+        };
+
+    // The longest the loop went without a turn, as a 5 ms heartbeat sees it.
+    QElapsedTimer sinceBeat;
+    qint64 longestGap = 0;
+    int beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceBeat.restart());
+        ++beats;
+    });
+    sinceBeat.start();
+    heartbeat.start();
+
+    const QString unavailable = QStringLiteral("Local stacks unavailable: the local jobs file ")
+        + localJobsPath()
+        + QStringLiteral(" is in use by another program. No stack is stored until it can be used.");
+    QElapsedTimer told;
+    told.start();
+    m_win->dloadallButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_win->statusLabel->text(),
+        when == QLatin1String("run") ? unavailable + QStringLiteral(" 5 of 5 stacks not stored.")
+                                     : unavailable,
+        30000);
+    const qint64 toldAfter = told.elapsed();
+    const int beatsWhenTold = beats;
+    QTRY_VERIFY(beats > beatsWhenTold + 5);
+    heartbeat.stop();
+    // The wait is about two seconds; the holder keeps the lock sixty.
+    QVERIFY2(longestGap < 8000, qPrintable(QString::number(longestGap)));
+    QVERIFY2(toldAfter < 20000, qPrintable(QString::number(toldAfter)));
+    QVERIFY(QTest::qWaitFor([this] { return MainWindowTest::poolIsIdle(*m_win); }));
+    QCOMPARE(MainWindowTest::scriptTargets(m_service).size(), when == QLatin1String("run") ? 1 : 0);
+    QCOMPARE(QDir(stacksFolder()).entryList(QDir::Files), QStringList({ "E1 1 1", "E1 2 2" }));
+    QCOMPARE(TestFiles::readFile(localJobsPath()), jobsBefore);
+    QCOMPARE(
+        MainWindowTest::localListLines(*m_win), QStringList({ "EARLY1", "  E1 1 1", "  E1 2 2" }));
+
+    m_win->beforeWrite = nullptr;
+    other.reset();
+    m_win->dloadallButton->click();
+    WAIT_FOR_RUN_END();
+    QCOMPARE(QDir(stacksFolder()).entryList(QDir::Files).size(), 2 + serverRows.size());
+    QCOMPARE(unlistedStacks(stacksFolder(), localJobsPath(), *m_win), QStringList());
 }
 
 void TestDownloads::storedStackIsListedOnce_data()

@@ -3,6 +3,7 @@
 
 #include "homefile.h"
 #include "hostilefiles.h"
+#include "localjobsedit.h"
 #include "localjobsfile.h"
 #include "stackname.h"
 #include "stackslocation.h"
@@ -28,8 +29,6 @@ private slots:
     void keepListed();
     void edits_data();
     void edits();
-    void inListOrder_data();
-    void inListOrder();
     void format_data();
     void format();
     void writeThenReadGivesTheJobsBack();
@@ -145,39 +144,60 @@ void TestLocalJobsFile::keepListed_data()
 void TestLocalJobsFile::edits_data()
 {
     QTest::addColumn<QList<LocalJob>>("jobs");
-    QTest::addColumn<QString>("edit"); // "file" (a download) or "add" (stacks found stored)
+    // "file" (a download), "add" (stacks found stored) or "list" (the local
+    // list written: job holding stacks)
+    QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("job");
     QTest::addColumn<QStringList>("stacks");
     QTest::addColumn<QList<LocalJob>>("edited");
 
     const QList<LocalJob> ab { { "A", { "x" } }, { "B", { "y", "z" } } };
-    QTest::newRow("download: a new job goes at the end")
+    QTest::newRow("download: a new job goes in its place")
+        << QList<LocalJob> { { "A", { "x" } }, { "C", { "z" } } } << "file"
+        << "B" << QStringList { "w" }
+        << QList<LocalJob> { { "A", { "x" } }, { "B", { "w" } }, { "C", { "z" } } };
+    QTest::newRow("download: a new job last in order goes at the end")
         << ab << "file"
         << "C" << QStringList { "w" } << (ab + QList<LocalJob> { { "C", { "w" } } });
-    QTest::newRow("download: under its job")
+    QTest::newRow("download: under its job, in its place")
         << ab << "file"
         << "A" << QStringList { "w" }
-        << QList<LocalJob> { { "A", { "x", "w" } }, { "B", { "y", "z" } } };
+        << QList<LocalJob> { { "A", { "w", "x" } }, { "B", { "y", "z" } } };
+    QTest::newRow("download: placed by collation, not by character codes")
+        << QList<LocalJob> { { "A", { "x", "Z" } } } << "file"
+        << "A" << QStringList { "Y" } << QList<LocalJob> { { "A", { "x", "Y", "Z" } } };
     QTest::newRow("download again: once under its job")
         << QList<LocalJob> { { "A", { "x", "w", "w" } } } << "file"
         << "A" << QStringList { "w" } << QList<LocalJob> { { "A", { "x", "w" } } };
     QTest::newRow("download for another job: moved, the emptied job goes")
         << QList<LocalJob> { { "A", { "w" } }, { "B", { "y" } } } << "file"
-        << "B" << QStringList { "w" } << QList<LocalJob> { { "B", { "y", "w" } } };
+        << "B" << QStringList { "w" } << QList<LocalJob> { { "B", { "w", "y" } } };
     QTest::newRow("download: the first job of the name takes it")
         << QList<LocalJob> { { "A", { "x" } }, { "A", { "y" } } } << "file"
         << "A" << QStringList { "w" }
-        << QList<LocalJob> { { "A", { "x", "w" } }, { "A", { "y" } } };
+        << QList<LocalJob> { { "A", { "w", "x" } }, { "A", { "y" } } };
+    QTest::newRow("download: a job that was empty before stays")
+        << QList<LocalJob> { { "A", {} }, { "B", { "y" } } } << "file"
+        << "B" << QStringList { "w" } << QList<LocalJob> { { "A", {} }, { "B", { "w", "y" } } };
     QTest::newRow("found stored: the unlisted ones added")
         << ab << "add"
         << "B" << QStringList { "w", "x", "v", "w" }
-        << QList<LocalJob> { { "A", { "x" } }, { "B", { "y", "z", "w", "v" } } };
+        << QList<LocalJob> { { "A", { "x" } }, { "B", { "v", "w", "y", "z" } } };
     QTest::newRow("found stored: a new job for them")
         << ab << "add"
         << "C" << QStringList { "w" } << (ab + QList<LocalJob> { { "C", { "w" } } });
     QTest::newRow("found stored: all listed, nothing changes")
         << ab << "add"
         << "C" << QStringList { "z", "x" } << ab;
+    QTest::newRow("list: what it does not show stays") << ab << "list"
+                                                       << "B" << QStringList { "z" } << ab;
+    QTest::newRow("list: a stack it shows under another job is moved there")
+        << ab << "list"
+        << "B" << QStringList { "x", "z" } << QList<LocalJob> { { "B", { "x", "y", "z" } } };
+    QTest::newRow("list: a stack the file lacks is added")
+        << ab << "list"
+        << "A" << QStringList { "v", "x" }
+        << QList<LocalJob> { { "A", { "v", "x" } }, { "B", { "y", "z" } } };
 }
 
 void TestLocalJobsFile::edits()
@@ -188,31 +208,17 @@ void TestLocalJobsFile::edits()
     QFETCH(QStringList, stacks);
     QFETCH(QList<LocalJob>, edited);
 
-    if (edit == QLatin1String("file"))
-        QCOMPARE(LocalJobsFile::withStackFiled(jobs, job, stacks.value(0)), edited);
-    else
-        QCOMPARE(LocalJobsFile::withUnlistedAdded(jobs, job, stacks), edited);
-}
-
-void TestLocalJobsFile::inListOrder_data()
-{
-    QTest::addColumn<QList<LocalJob>>("jobs");
-    QTest::addColumn<QList<LocalJob>>("ordered");
-
-    QTest::newRow("by collation at both levels") << QList<LocalJob> { { "b", { "Y", "x" } },
-        { "A", { "z" } } } << QList<LocalJob> { { "A", { "z" } }, { "b", { "x", "Y" } } };
-    QTest::newRow("jobs of one name keep their order")
-        << QList<LocalJob> { { "B", { "1" } }, { "A", { "2" } }, { "B", { "3" } } }
-        << QList<LocalJob> { { "A", { "2" } }, { "B", { "1" } }, { "B", { "3" } } };
-    QTest::newRow("each stack once in its job") << QList<LocalJob> { { "A", { "y", "x", "y" } } }
-                                                << QList<LocalJob> { { "A", { "x", "y" } } };
-}
-
-void TestLocalJobsFile::inListOrder()
-{
-    QFETCH(QList<LocalJob>, jobs);
-    QFETCH(QList<LocalJob>, ordered);
-    QCOMPARE(LocalJobsFile::inListOrder(jobs), ordered);
+    const LocalJobsEdit::Placing placing = edit == QLatin1String("add")
+        ? LocalJobsEdit::Placing::AddedIfUnlisted
+        : LocalJobsEdit::Placing::Filed;
+    const QByteArray bytes
+        = LocalJobsEdit::edited(LocalJobsFile::format(jobs), { placing, { { job, stacks } } });
+    // An edit that changes nothing writes nothing.
+    QCOMPARE(bytes.isNull(), edited == jobs);
+    if (!bytes.isNull()) {
+        QCOMPARE(LocalJobsFile::read(bytes), edited);
+        QCOMPARE(bytes, LocalJobsFile::format(edited));
+    }
 }
 
 void TestLocalJobsFile::keepListed()

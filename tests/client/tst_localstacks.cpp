@@ -2,14 +2,18 @@
 // window, with a throw-away home folder and the user played by the answerer.
 
 #include "hostilefiles.h"
+#include "localjobsstore.h"
+#include "locallist.h"
 #include "mainwindowtest.h"
 #include "modalanswerer.h"
 #include "testfiles.h"
 #include "testhome.h"
 #include "veloriawin.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -39,9 +43,9 @@ private slots:
     void writeJobsFileStoresTheList_data();
     void writeJobsFileStoresTheList();
     void writeJobsFileKeepsWhatAnotherCopyStored();
-    void jobsFileThatIsNoRegularFileIsRefused_data();
-    void jobsFileThatIsNoRegularFileIsRefused();
-    void writeJobsFileNeverCreatesTheFile();
+    void jobsFileThatCannotBeReadIsLeftAlone_data();
+    void jobsFileThatCannotBeReadIsLeftAlone();
+    void writeJobsFileMakesAMissingFileAgain();
     void folderButtonAcceptedStoresTheNewLocation();
     void folderButtonDeclinedKeepsTheStoredLocation();
     void folderButtonWithUnreadableLocationKeepsTheStacksFolder();
@@ -209,30 +213,47 @@ void TestLocalStacks::writeJobsFileStoresTheList_data()
 {
     QTest::addColumn<QByteArray>("jobsFile");
     QTest::addColumn<QStringList>("stackFiles");
+    QTest::addColumn<QString>("added"); // "job/stack" put into the list first, or empty
     QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("jobs A (x, y) and B (z) in list order")
-        << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" }
+    QTest::newRow("a stack added to job A, in list order")
+        << QByteArray("*A\nx\n*B\nz\n;") << QStringList { "x", "y", "z" } << "A/y"
         << QByteArray("*A\nx\ny\n*B\nz\n;");
+    QTest::newRow("a new job, in list order")
+        << QByteArray("*A\nx\n*C\nz\n;") << QStringList { "x", "y", "z" } << "B/y"
+        << QByteArray("*A\nx\n*B\ny\n*C\nz\n;");
     // The file is changed only by what the list adds: another copy of the
     // program may have stored those stacks, or their disk may be out.
     QTest::newRow("a job without stack files stays in the file")
-        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" }
+        << QByteArray("*A\nx\n*Gone\nmissing\n;") << QStringList { "x" } << QString()
         << QByteArray("*A\nx\n*Gone\nmissing\n;");
-    QTest::newRow("no stack file at all: the file as it was")
-        << QByteArray("*Gone\nmissing\n;") << QStringList {} << QByteArray("*Gone\nmissing\n;");
+    QTest::newRow("no stack file at all: the file as it was") << QByteArray(
+        "*Gone\nmissing\n;") << QStringList {} << QString() << QByteArray("*Gone\nmissing\n;");
+    // Nothing to add, nothing written: the order someone else gave it stays.
+    QTest::newRow("out of list order, nothing to add: the file as it was")
+        << QByteArray("*B\nz\n*A\ny\nx\n;") << QStringList { "x", "y", "z" } << QString()
+        << QByteArray("*B\nz\n*A\ny\nx\n;");
 }
 
 void TestLocalStacks::writeJobsFileStoresTheList()
 {
     QFETCH(QByteArray, jobsFile);
     QFETCH(QStringList, stackFiles);
+    QFETCH(QString, added);
     QFETCH(QByteArray, written);
 
     QVERIFY(placeStacks(stackFiles, jobsFile));
 
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
+    if (!added.isEmpty()) {
+        const QString job = added.section(QLatin1Char('/'), 0, 0);
+        QTreeWidgetItem *jobItem
+            = win->clientstackListView->findItems(job, Qt::MatchExactly).value(0);
+        if (!jobItem)
+            jobItem = new LocalListItem(win->clientstackListView, job);
+        new LocalListItem(jobItem, added.section(QLatin1Char('/'), 1));
+    }
     win->writeJobsFile();
     QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), written);
 }
@@ -251,19 +272,26 @@ void TestLocalStacks::writeJobsFileKeepsWhatAnotherCopyStored()
         QByteArray("*A\nx\ny\n*B\nz\n;"));
 }
 
-void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused_data()
+void TestLocalStacks::jobsFileThatCannotBeReadIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("a FIFO") << "fifo";
-    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "it is not a regular file";
+    QTest::newRow("a folder") << "folder"
+                              << "it is not a regular file";
+    // Far larger than any lab's list; sparse, so no disk is used.
+    QTest::newRow("a file over 16 MiB") << "large"
+                                        << "it is larger than 16 MiB";
 }
 
 // Nothing under the name holds the start-up; the user reads why the local
 // jobs file cannot be used, and the thing under its name is left alone.
-void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
+void TestLocalStacks::jobsFileThatCannotBeReadIsLeftAlone()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
     QVERIFY(placeStacks({ "s1" }, QByteArray()));
     const QString jobs = homeFile(QStringLiteral(".localjobs"));
@@ -272,9 +300,12 @@ void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
     if (kind == QLatin1String("fifo")) {
         fifo = std::make_unique<FifoGuard>(jobs);
         QVERIFY(fifo->made());
-    } else {
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(jobs));
+    } else {
+        QVERIFY(makeSparseFile(jobs, LocalJobsStore::maxBytes + 1));
     }
+    const QDateTime modified = QFileInfo(jobs).lastModified();
     auto win = startWithLocation(m_home->path());
     QVERIFY(win);
 
@@ -282,15 +313,19 @@ void TestLocalStacks::jobsFileThatIsNoRegularFileIsRefused()
         QVERIFY(!fifo->releasedAReader());
     QCOMPARE(win->statusLabel->text(),
         QStringLiteral("Local stacks unavailable: the local jobs file ") + jobs
-            + QStringLiteral(" cannot be read (it is not a regular file). No stack is stored "
-                             "until it can be used."));
+            + QStringLiteral(" cannot be read (") + reason
+            + QStringLiteral("). No stack is stored until it can be used."));
     QCOMPARE(win->clientstackListView->topLevelItemCount(), 0);
     QCOMPARE(QFileInfo(jobs).isDir(), kind == QLatin1String("folder"));
-    QCOMPARE(QFileInfo(jobs).isFile(), false);
-    QVERIFY(QFileInfo::exists(jobs));
+    QCOMPARE(QFileInfo(jobs).isFile(), kind == QLatin1String("large"));
+    QCOMPARE(QFileInfo(jobs).lastModified(), modified);
+    if (kind == QLatin1String("large"))
+        QCOMPARE(QFileInfo(jobs).size(), LocalJobsStore::maxBytes + 1);
 }
 
-void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
+// Deleted while the window runs, the file is made again with the list: a
+// stack the list shows is never left unrecorded.
+void TestLocalStacks::writeJobsFileMakesAMissingFileAgain()
 {
     QVERIFY(placeStacks({ "s1" }, "*A\ns1\n;"));
     auto win = startWithLocation(m_home->path());
@@ -299,7 +334,7 @@ void TestLocalStacks::writeJobsFileNeverCreatesTheFile()
 
     QVERIFY(QFile::remove(homeFile(QStringLiteral(".localjobs"))));
     win->writeJobsFile();
-    QVERIFY(!QFile::exists(homeFile(QStringLiteral(".localjobs"))));
+    QCOMPARE(TestFiles::readFile(homeFile(QStringLiteral(".localjobs"))), QByteArray("*A\ns1\n;"));
 }
 
 void TestLocalStacks::folderButtonAcceptedStoresTheNewLocation()
