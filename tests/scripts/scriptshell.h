@@ -4,6 +4,7 @@
 // the commands run them, small stand-in tools on the PATH, a copy of the
 // scripts whose build folder is the test's own, and the processes a run left.
 
+#include "runningprocesses.h"
 #include "testfiles.h"
 
 #include <QCoreApplication>
@@ -89,22 +90,7 @@ inline bool copyScripts(const QString &root)
 // The processes whose command line names text, as "pid command line".
 inline QStringList processesNaming(const QString &text)
 {
-    QStringList found;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &pid : pids) {
-        bool number = false;
-        pid.toInt(&number);
-        if (!number)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        QByteArray line = cmdline.readAll();
-        line.replace('\0', ' ');
-        if (line.contains(text.toLocal8Bit()))
-            found << pid + u' ' + QString::fromLocal8Bit(line);
-    }
-    return found;
+    return RunningProcesses::withCommandLineContaining(text.toLocal8Bit());
 }
 
 // Kills what a failed run left naming text, so that a failure leaves nothing

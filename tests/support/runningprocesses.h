@@ -10,4 +10,7 @@ namespace RunningProcesses {
 //! of its own, and everything those started in turn.
 QStringList withEnvironmentEntry(const QByteArray &entry);
 
+//! The processes whose command line contains \a text, in the same form.
+QStringList withCommandLineContaining(const QByteArray &text);
+
 } // namespace RunningProcesses
