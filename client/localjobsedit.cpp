@@ -194,7 +194,10 @@ void Editor::placeAdditions()
         return;
     m_changed = true;
     const std::vector<size_t> jobs = remainingJobs();
-    for (auto &[name, stacks] : m_additions) {
+    for (auto &addition : m_additions) {
+        // A lambda cannot capture a structured binding before C++20.
+        const auto &name = addition.first;
+        auto &stacks = addition.second;
         std::stable_sort(stacks.begin(), stacks.end(), before);
         const auto target = std::find_if(
             jobs.cbegin(), jobs.cend(), [&](size_t i) { return m_lines[i].text == name; });

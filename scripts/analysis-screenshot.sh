@@ -20,5 +20,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 mkdir -p "$(dirname "$out")"
 # The offscreen platform would also work, but a real X server shows the window
 # as users see it.
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" "$shot" "$out"
+source "$(dirname "$0")/lib/setup.sh"
+source "$(dirname "$0")/lib/xvfb.sh"
+zelva_on_exit zelva_xvfb_stop
+zelva_xvfb_start "$out.display" 1024x768x24
+QT_QPA_PLATFORM=xcb "$shot" "$out"
+zelva_xvfb_stop
+rm -f "$out.display" "$out.display.log"
 echo "Wrote $out"

@@ -17,7 +17,8 @@ log=$(mktemp)
 # The slide look-ups benchmark needs the private slide database: started in a
 # folder of its own and stopped again however the run ends.
 source scripts/lib/mariadb.sh
-zelva_on_exit 'zelva_mariadb_stop; rm -f "$log"'
+source scripts/lib/xvfb.sh
+zelva_on_exit 'zelva_xvfb_stop; zelva_mariadb_stop; rm -f "$log"'
 zelva_mariadb_start "$ZELVA_ROOT/build/bench-mariadb"
 for b in build/bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
@@ -25,7 +26,9 @@ for b in build/bench/bench/bench_*; do
     "$b" | tee -a "$log"
 done
 echo "== bench_display under Xvfb"
-QT_QPA_PLATFORM=xcb xvfb-run -a build/bench/bench/bench_display | tee -a "$log"
+zelva_xvfb_start build/bench/xvfb-display 1280x1024x24
+QT_QPA_PLATFORM=xcb build/bench/bench/bench_display | tee -a "$log"
+zelva_xvfb_stop
 echo
 echo "== Goals"
 if grep -q '^GOAL ' "$log"; then

@@ -26,6 +26,16 @@ program_ended_within() {
     return 1
 }
 
+# The program runs in the background, where Ctrl+C does not reach it: a
+# signal to this script ends it too.
+app=
+end_program() {
+    [ -z "$app" ] || kill "$app" 2>/dev/null
+}
+trap 'end_program; exit 130' INT
+trap 'end_program; exit 143' TERM
+trap 'end_program; exit 129' HUP
+
 "$@" &
 app=$!
 if program_ended_within "${ZELVA_SHOT_DELAY:-6}"; then

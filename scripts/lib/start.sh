@@ -19,15 +19,40 @@
 # shellcheck source=setup.sh
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
+# shellcheck source=xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
+# What a start without a display runs beside the program: the screenshot's
+# script and the virtual display (xvfb.sh). The program runs in the background
+# of that script, where Ctrl+C does not reach it, so the clean-up ends it.
+ZELVA_SHOT_PID=
+ZELVA_DEMO_STARTED=
+
+_zelva_stop_pid() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# Everything a start began, however the script ends: the screenshot's script
+# (which ends the program), the display, then the demo's servers.
+_zelva_start_stop() {
+    _zelva_stop_pid "$ZELVA_SHOT_PID"
+    ZELVA_SHOT_PID=
+    zelva_xvfb_stop
+    [ -z "$ZELVA_DEMO_STARTED" ] || zelva_demo_stop
+}
+
 zelva_start() {
     local mode=$1
     shift
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    zelva_on_exit _zelva_start_stop
     if [ "$mode" != own ]; then
         # shellcheck source=demo.sh
         source "$root/scripts/lib/demo.sh"
-        zelva_on_exit zelva_demo_stop
+        ZELVA_DEMO_STARTED=1
         local demo=${ZELVA_DEMO_FOLDER:-$root/build/demo}
         if [ "$mode" = fresh ]; then
             zelva_demo_forget "$demo"
@@ -39,11 +64,18 @@ zelva_start() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        local shot="$root/build/screenshot.png"
+        local shot="$root/build/screenshot.png" status=0
         # An older picture must not pass for this run's.
         rm -f "$shot"
-        if ! QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-            bash "$root/scripts/lib/screenshot.sh" "$shot" "$@"; then
+        zelva_xvfb_start "$root/build/xvfb-display" 1280x1024x24 || return 1
+        # In the background, so that a signal to this script is taken at once
+        # and its clean-up ends the script, and with it the program.
+        QT_QPA_PLATFORM=xcb bash "$root/scripts/lib/screenshot.sh" "$shot" "$@" &
+        ZELVA_SHOT_PID=$!
+        wait "$ZELVA_SHOT_PID" || status=$?
+        ZELVA_SHOT_PID=
+        zelva_xvfb_stop
+        if [ "$status" -ne 0 ]; then
             echo "No display: ran under Xvfb, but no screenshot of the program was saved." >&2
             return 1
         fi

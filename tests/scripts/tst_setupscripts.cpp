@@ -7,6 +7,7 @@
 #include "scriptshell.h"
 #include "testfiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
+#include <unistd.h>
 
 using namespace ScriptShell;
 
@@ -27,6 +31,49 @@ QStringList projectPackages()
         QProcessEnvironment::systemEnvironment(), QDir::tempPath());
     return run.output.split(u'\n', Qt::SkipEmptyParts);
 }
+
+// A start without a display: a copy of the scripts, a stand-in program and
+// import, and a stand-in Xvfb that tells a display as the real one does and
+// stays up until it is ended, under its own name.
+struct HeadlessStart {
+    QTemporaryDir dir;
+    QString root = dir.filePath(QStringLiteral("project"));
+    QString bin = dir.filePath(QStringLiteral("bin"));
+    QString shot = root + QStringLiteral("/build/screenshot.png");
+    QString program = dir.filePath(QStringLiteral("program"));
+
+    bool prepare(const QByteArray &programBody, const QByteArray &importBody)
+    {
+        return dir.isValid() && copyScripts(root) && QDir().mkpath(bin)
+            && QDir().mkpath(dir.filePath(QStringLiteral("home")))
+            && QDir().mkpath(root + QStringLiteral("/build"))
+            // A picture of an earlier run must not count for this one.
+            && TestFiles::writeFile(shot, "earlier") && writeScript(program, programBody)
+            && writeScript(bin + QStringLiteral("/import"), importBody)
+            && writeScript(bin + QStringLiteral("/Xvfb"),
+                R"(while [ $# -gt 0 ]; do [ "$1" = -displayfd ] && fd=$2; shift; done
+echo 42 >&"$fd"; exec -a "$0" sleep 60)");
+    }
+
+    QProcessEnvironment environment(const QString &delay) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("ZELVA_SHOT_DELAY"), delay);
+        return env;
+    }
+
+    QString script() const
+    {
+        return QStringLiteral("source \"%1/scripts/lib/start.sh\"\nzelva_start own %2")
+            .arg(root, program);
+    }
+};
+
+// The program stays up until it is ended, under its own name.
+const QByteArray staysUp = R"(exec -a "$0" sleep 60)";
 
 } // namespace
 
@@ -45,6 +92,8 @@ private slots:
     void failedDemoStartLeavesNothingRunning();
     void startWithoutDisplayTellsWhatItSaved_data();
     void startWithoutDisplayTellsWhatItSaved();
+    void signalWhileUnderXvfbLeavesNothingRunning_data();
+    void signalWhileUnderXvfbLeavesNothingRunning();
     void demoStepWithoutErrexitSaysWhatFailed();
 
 private:
@@ -316,10 +365,9 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved_data()
     QTest::addColumn<QByteArray>("import");
     QTest::addColumn<QString>("failure"); // empty: the screenshot is saved
 
-    // The program stays up until it is ended, under its own name, and is
-    // pictured after a second; one that ends at once must be seen ending
-    // however slowly it starts, so its picture would come only after a minute.
-    const QByteArray staysUp = R"(exec -a "$0" sleep 60)";
+    // The program that stays up is pictured after a second; one that ends at
+    // once must be seen ending however slowly it starts, so its picture would
+    // come only after a minute.
     const QByteArray writes = R"(printf 'picture' >"$3")";
     QTest::newRow("the program stays up: saved") << staysUp << "1" << writes << "";
     QTest::newRow("the program exits 3 at once")
@@ -336,8 +384,8 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved_data()
         << staysUp << "1" << QByteArray("exit 0") << "No screenshot: import wrote nothing to ";
 }
 
-// Without a display the program runs under Xvfb (played here by a stand-in
-// that only runs it), and the start says what it saved, or why nothing.
+// Without a display the program runs under Xvfb, and the start says what it
+// saved, or why nothing; the display is gone afterwards either way.
 void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
 {
     QFETCH(QByteArray, program);
@@ -345,46 +393,70 @@ void TestSetupScripts::startWithoutDisplayTellsWhatItSaved()
     QFETCH(QByteArray, import);
     QFETCH(QString, failure);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString root = dir.filePath(QStringLiteral("project"));
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    const QString shot = root + QStringLiteral("/build/screenshot.png");
-    const QString programPath = dir.filePath(QStringLiteral("program"));
-    QVERIFY(copyScripts(root));
-    QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QDir().mkpath(home));
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/build")));
-    // A picture of an earlier run must not count for this one.
-    QVERIFY(TestFiles::writeFile(shot, "earlier"));
-    QVERIFY(writeScript(programPath, program));
-    QVERIFY(writeScript(bin + QStringLiteral("/import"), import));
-    QVERIFY(writeScript(bin + QStringLiteral("/xvfb-run"),
-        R"(while [ "${1#-}" != "$1" ]; do [ "$1" = -s ] && shift; shift; done; exec "$@")"));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
-    env.insert(QStringLiteral("HOME"), home);
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("ZELVA_SHOT_DELAY"), delay);
-    const Run run = runBash(QStringLiteral("source \"%1/scripts/lib/start.sh\"\nzelva_start own %2")
-                                .arg(root, programPath),
-        env, root);
+    HeadlessStart start;
+    QVERIFY(start.prepare(program, import));
+    const Run run = runBash(start.script(), start.environment(delay), start.root);
 
     const QString saved = QStringLiteral("No display: ran under Xvfb and saved a screenshot to ");
     if (failure.isEmpty()) {
         QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-        QVERIFY2(run.output.contains(saved + shot), qPrintable(run.output));
-        QCOMPARE(TestFiles::readFile(shot), QByteArray("picture"));
+        QVERIFY2(run.output.contains(saved + start.shot), qPrintable(run.output));
+        QCOMPARE(TestFiles::readFile(start.shot), QByteArray("picture"));
     } else {
         QVERIFY2(run.exitCode != 0, qPrintable(run.output));
         QVERIFY2(run.output.contains(failure), qPrintable(run.output));
         QVERIFY2(!run.output.contains(saved), qPrintable(run.output));
-        QVERIFY2(!QFileInfo::exists(shot), qPrintable(run.output));
+        QVERIFY2(!QFileInfo::exists(start.shot), qPrintable(run.output));
     }
-    const QStringList left = killProcessesNaming(dir.path());
+    const QStringList left = killProcessesNaming(start.dir.path());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n')));
+}
+
+void TestSetupScripts::signalWhileUnderXvfbLeavesNothingRunning_data()
+{
+    QTest::addColumn<bool>("ctrlC");
+    QTest::newRow("Ctrl+C") << true;
+    QTest::newRow("SIGTERM to the script") << false;
+}
+
+// Xvfb and the program run in the background, where Ctrl+C does not reach
+// them: a signal while the program waits for its picture ends the start at
+// once, and the program and the display with it.
+void TestSetupScripts::signalWhileUnderXvfbLeavesNothingRunning()
+{
+    QFETCH(bool, ctrlC);
+
+    HeadlessStart start;
+    QVERIFY(start.prepare(staysUp, "exit 0"));
+    QProcess shell;
+    shell.setProcessEnvironment(start.environment(QStringLiteral("60")));
+    shell.setWorkingDirectory(start.root);
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    // A process group of its own, as a command started from a terminal has.
+    shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+    shell.start(QStringLiteral("bash"),
+        { QStringLiteral("-c"), QStringLiteral("set -euo pipefail\n") + start.script() });
+    QVERIFY(shell.waitForStarted());
+    QDeadlineTimer deadline(60000);
+    // The program's own process: the shell's command line names it too.
+    while (processesNaming(start.program + QStringLiteral(" 60")).isEmpty()) {
+        QVERIFY2(shell.state() == QProcess::Running && !deadline.hasExpired(),
+            qPrintable(QString::fromLocal8Bit(shell.readAll())));
+        shell.waitForFinished(20);
+    }
+    QVERIFY(!processesNaming(start.bin + QStringLiteral("/Xvfb")).isEmpty());
+    if (ctrlC)
+        ::kill(-static_cast<pid_t>(shell.processId()), SIGINT);
+    else
+        ::kill(static_cast<pid_t>(shell.processId()), SIGTERM);
+
+    // Well before the picture's minute is up.
+    QVERIFY2(shell.waitForFinished(30000), "the start did not end");
+    const QString output = QString::fromLocal8Bit(shell.readAll());
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit, qPrintable(output));
+    QVERIFY2(shell.exitCode() == (ctrlC ? 130 : 143), qPrintable(output));
+    const QStringList left = killProcessesNaming(start.dir.path());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u'\n') + u'\n' + output));
 }
 
 // The demo's start runs under "||" (as here) or "if", where a failing step
