@@ -185,8 +185,11 @@ void MyHTTP::readAvailable()
     // A receiver of done() may delete the channel while a chunk is handled.
     QPointer<MyHTTP> self(this);
     if (reply && reply->bytesAvailable() > 0 && !answeredWithSuccess(reply)) {
-        // Not the reply asked for: its body is never gathered, however long.
-        reply->abort();
+        // Not the reply asked for: its body is never gathered, however long,
+        // and the transfer ends as a failure (see the end's test). Its bytes
+        // are let go of rather than the reply aborted: the toolkit reports an
+        // error status itself, and an abort would report a second error.
+        reply->skip(reply->bytesAvailable());
         return;
     }
     while (self && reply && reply->bytesAvailable() > 0) {

@@ -59,12 +59,12 @@ class WindowReportPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "windowreport.json")
 
 public:
-    QObject *create(const QString &key, const QString &specification) override
+    QObject *create(const QString &key, const QString &reportPath) override
     {
         if (key.compare(QLatin1String("zelvawindowreport"), Qt::CaseInsensitive) != 0
-            || specification.isEmpty())
+            || reportPath.isEmpty())
             return nullptr;
-        return new WindowReport(specification);
+        return new WindowReport(reportPath);
     }
 };
 
